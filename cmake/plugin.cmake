@@ -46,6 +46,7 @@ function(add_bramble_plugin name core variant)
     add_library(${name} SHARED ${BRAMBLE_ENTRY_SOURCES} ${BRAMBLE_ROOT}/editor/plugin_module.cpp
                                $<TARGET_OBJECTS:${core}>)
     target_link_libraries(${name} PRIVATE bramble_editor)
+    bramble_link_window_system(${name} x11)
     bramble_add_editor_images(${name})
     target_compile_definitions(${name} PRIVATE BRAMBLE_MONO=${mono})
     set_target_properties(${name} PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden

@@ -57,7 +57,9 @@ bool AEffGUIEditor::onKeyUp(VstKeyCode& keyCode)
 bool AEffGUIEditor::onWheel(float distance)
 {
     if (!frame) return false;
-    auto* context = new CDrawContext(frame, nullptr, systemWindow);
+    // The frame's own window: it lies at the host window's corner, and unlike the host's window
+    // it is one that every back end has a handle for.
+    auto* context = new CDrawContext(frame, nullptr, frame->getSystemWindow());
     CPoint where;
     context->getMouseLocation(where);
     const bool handled = frame->onWheel(context, where, distance);

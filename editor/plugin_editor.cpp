@@ -109,9 +109,15 @@ bool PluginEditor::open(void* parentWindow)
 {
     // Without a window system of the host's kind there is nothing to open the frame in.
     if (!windowServices().acceptsHostWindows()) return false;
-    AEffEditor::open(parentWindow);
     auto* newFrame = new CFrame(CRect(0, 0, background->getWidth(), background->getHeight()),
                                 parentWindow, this);
+    // No window in the host's (no display, or a parent that names no window): nothing opens.
+    if (!newFrame->getSystemWindow())
+    {
+        newFrame->dropReference();
+        return false;
+    }
+    AEffEditor::open(parentWindow);
 
     auto* knobStrip = new CBitmap(kKnobImage);
     for (int i = 0; i < kKnobCount; ++i)

@@ -17,11 +17,6 @@ constexpr int32_t kLinearKnobMode = 2;
 constexpr float kPixelsPerRange = 200.0f;
 
 // Arrow keys of the host's key codes, and its shift bit.
-constexpr unsigned char kKeyLeft = 11;
-constexpr unsigned char kKeyUp = 12;
-constexpr unsigned char kKeyRight = 13;
-constexpr unsigned char kKeyDown = 14;
-constexpr unsigned char kKeyModifierShift = 1;
 constexpr float kFineStep = 0.1f;
 
 int32_t insetFor(const CBitmap* handle)
@@ -236,18 +231,18 @@ int32_t CKnob::onKeyDown(VstKeyCode& key)
     float step = 0.0f;
     switch (key.virt)
     {
-    case kKeyLeft:
-    case kKeyDown:
+    case kVirtualKeyLeft:
+    case kVirtualKeyDown:
         step = -1.0f;
         break;
-    case kKeyUp:
-    case kKeyRight:
+    case kVirtualKeyUp:
+    case kVirtualKeyRight:
         step = 1.0f;
         break;
     default:
         return -1;
     }
-    if (key.modifier & kKeyModifierShift) step *= kFineStep;
+    if (key.modifier & kModifierShift) step *= kFineStep;
     value += step * wheelIncrement;
     clampValue();
     notifyChange(nullptr);

@@ -58,6 +58,21 @@ bool CTextEdit::isTypeOf(const char* name) const
     return std::strcmp(name, "CTextEdit") == 0 || CParamDisplay::isTypeOf(name);
 }
 
+int32_t CTextEdit::onKeyDown(VstKeyCode& key)
+{
+    if (!editWindow) return CParamDisplay::onKeyDown(key);
+    CKeepAlive keepAlive(this);
+    const int32_t result = editWindowServices().editWindowKey(editWindow, key, true);
+    return result != -1 ? result : CParamDisplay::onKeyDown(key);
+}
+
+int32_t CTextEdit::onKeyUp(VstKeyCode& key)
+{
+    if (!editWindow) return CParamDisplay::onKeyUp(key);
+    const int32_t result = editWindowServices().editWindowKey(editWindow, key, false);
+    return result != -1 ? result : CParamDisplay::onKeyUp(key);
+}
+
 void CTextEdit::setText(const char* newText)
 {
     if (!newText)
@@ -160,6 +175,8 @@ void CTextEdit::takeFocus(CDrawContext* context)
     // A table font that would not fit is shrunk to the field.
     description.fontHeight =
         font.defaultSize >= rect.height() - 1 ? rect.height() - 2 : font.defaultSize;
+    description.textColor = fontColor;
+    description.backColor = backColor;
     deleteEditBrush();
     editWindow = editWindowServices().createEditWindow(frame->getSystemWindow(), description,
                                                        static_cast<CEditWindowOwner*>(this));

@@ -38,6 +38,9 @@ public:
     // loss) find the edit already over: the window goes once and the listener hears once.
     void loseFocus(CDrawContext* context = nullptr) override;
     bool isTypeOf(const char* name) const override;
+    // While the field is edited, keys go to its edit window where that takes them.
+    int32_t onKeyDown(VstKeyCode& key) override;
+    int32_t onKeyUp(VstKeyCode& key) override;
 
     virtual void setText(const char* text);
     // buffer: at least kDisplayTextCapacity bytes.

@@ -78,7 +78,7 @@ int32_t getMouseButtons()
 // --- CDrawContext ------------------------------------------------------------------------------
 
 CDrawContext::CDrawContext(CFrame* frame, CDrawDevice* device, void* window)
-    : CDrawContext(frame, device, window, platformServices())
+    : CDrawContext(frame, device, window, platformServices().forWindow(window))
 {
 }
 

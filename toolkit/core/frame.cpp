@@ -17,8 +17,6 @@ char gClassName[kClassNameCapacity] = "";
 
 namespace
 {
-constexpr unsigned char kVirtualKeyTab = 2;
-constexpr unsigned char kModifierShift = 1;
 constexpr int32_t kClassNameLength = 1024;
 // A parent this much larger than the frame belongs to the host, not to the plug-in.
 constexpr int32_t kHostWindowMargin = 80;
@@ -113,6 +111,8 @@ bool CFrame::close()
 
 void CFrame::idle()
 {
+    // Where the host gives the plug-in no message loop, its window's events arrive here.
+    if (window && !windowDestroyed) windows->processEvents(window);
     if (!openFlag || firstDraw) return;
     if (!isDirty()) return;
     CDrawContext* context = createDrawContext();
@@ -277,7 +277,7 @@ void CFrame::endEdit(int32_t index)
 bool CFrame::getCurrentLocation(CPoint& where)
 {
     CPoint screen;
-    platformServices().cursorPosition(screen);
+    platformServices().forWindow(window).cursorPosition(screen);
     where = windowPointOf(screen);
     return true;
 }
@@ -286,7 +286,8 @@ CPoint CFrame::windowPointOf(const CPoint& screenPoint) const
 {
     CPoint where = screenPoint;
     CRect rect;
-    if (window && platformServices().windowRect(window, rect)) where.offset(-rect.left, -rect.top);
+    if (window && platformServices().forWindow(window).windowRect(window, rect))
+        where.offset(-rect.left, -rect.top);
     return where;
 }
 
@@ -294,7 +295,7 @@ void CFrame::setCursor(int32_t type)
 {
     if (!cursorSaved)
     {
-        savedCursor = windows->currentCursor();
+        savedCursor = windows->currentCursor(window);
         cursorSaved = true;
     }
     switch (type)
@@ -307,10 +308,10 @@ void CFrame::setCursor(int32_t type)
     case kCursorNWSESize:
     case kCursorNotAllowed:
     case kCursorHand:
-        windows->showSystemCursor(type);
+        windows->showSystemCursor(window, type);
         break;
     default:
-        windows->restoreCursor(savedCursor);
+        windows->restoreCursor(window, savedCursor);
         break;
     }
 }
@@ -442,6 +443,31 @@ void CFrame::trackMouse(CDrawContext* context, CPoint& where, int32_t buttons)
 
 int32_t CFrame::onKeyDown(VstKeyCode& key)
 {
+    return takeKey(key, true, CKeyTwins::kFromHost);
+}
+
+int32_t CFrame::onKeyUp(VstKeyCode& key)
+{
+    return takeKey(key, false, CKeyTwins::kFromHost);
+}
+
+int32_t CFrame::onWindowKey(VstKeyCode key, bool down)
+{
+    return takeKey(key, down, CKeyTwins::kFromWindow);
+}
+
+int32_t CFrame::takeKey(VstKeyCode& key, bool down, CKeyTwins::Source source)
+{
+    const uint32_t now = platformServices().tickCount();
+    int32_t result = -1;
+    if (keyTwins.takeTwin(key, down, source, now, result)) return result;
+    result = down ? routeKeyDown(key) : routeKeyUp(key);
+    keyTwins.delivered(key, down, source, now, result);
+    return result;
+}
+
+int32_t CFrame::routeKeyDown(VstKeyCode& key)
+{
     if (focusView)
     {
         const int32_t result = focusView->onKeyDown(key);
@@ -457,7 +483,7 @@ int32_t CFrame::onKeyDown(VstKeyCode& key)
     return -1;
 }
 
-int32_t CFrame::onKeyUp(VstKeyCode& key)
+int32_t CFrame::routeKeyUp(VstKeyCode& key)
 {
     if (focusView)
     {
@@ -541,18 +567,23 @@ void CFrame::onPaint(CDrawDevice* paintDevice, const CRect& paintRect)
     target->dropReference();
 }
 
-void CFrame::onButtonDown(const CPoint& where)
+void CFrame::onButtonDown(const CPoint& where, int32_t buttons)
 {
     auto* context = new CDrawContext(this, nullptr, window);
     CPoint point = where;
-    trackMouse(context, point, -1);
+    trackMouse(context, point, buttons);
     context->dropReference();
 }
 
 void CFrame::onWheelMessage(const CPoint& screenWhere, int32_t delta)
 {
+    onWindowWheel(windowPointOf(screenWhere),
+                  static_cast<float>(static_cast<int16_t>(delta)) / 120.0f);
+}
+
+void CFrame::onWindowWheel(const CPoint& where, float distance)
+{
     auto* context = new CDrawContext(this, nullptr, window);
-    onWheel(context, windowPointOf(screenWhere),
-            static_cast<float>(static_cast<int16_t>(delta)) / 120.0f);
+    onWheel(context, where, distance);
     context->dropReference();
 }

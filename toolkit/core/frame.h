@@ -4,6 +4,7 @@
 // windows on request. Portable; the window system is reached through CWindowServices.
 #pragma once
 
+#include "toolkit/core/key_twins.h"
 #include "toolkit/core/view.h"
 
 #include <cstdint>
@@ -105,11 +106,24 @@ public:
     // Draws paintRect into the back buffer and copies exactly that rectangle to the window's
     // paint device.
     void onPaint(CDrawDevice* paintDevice, const CRect& paintRect);
-    void onButtonDown(const CPoint& where);
+    // buttons: the buttons and modifier keys of the press event itself (kLeftButton ...), so
+    // that a press counts even when its button is up again by the time it is handled; -1 reads
+    // the current state instead.
+    void onButtonDown(const CPoint& where, int32_t buttons);
     // screenWhere: the cursor in screen coordinates; delta: 120 per wheel notch.
     void onWheelMessage(const CPoint& screenWhere, int32_t delta);
+    // where: in window coordinates; distance: 1.0 per notch away from the user.
+    void onWindowWheel(const CPoint& where, float distance);
+    // A key that the window system delivered to the frame's window. A key that the host
+    // forwards as well counts once. Returns what the views answered (1 handled, -1 not).
+    int32_t onWindowKey(VstKeyCode key, bool down);
 
 protected:
+    // Keys from either source go through here: a twin of a key already delivered is answered
+    // as that one was, the others are routed to the focus and modal views.
+    int32_t takeKey(VstKeyCode& key, bool down, CKeyTwins::Source source);
+    int32_t routeKeyDown(VstKeyCode& key);
+    int32_t routeKeyUp(VstKeyCode& key);
     // A screen point relative to the window's top-left corner (unchanged without a window).
     CPoint windowPointOf(const CPoint& screenPoint) const;
     // Resizes the window and its parents for a new client size, when the host cannot.
@@ -132,4 +146,5 @@ protected:
     void* savedCursor = nullptr;
     bool cursorSaved = false;
     CWindowServices* windows = nullptr;
+    CKeyTwins keyTwins;
 };

@@ -5,6 +5,7 @@
 // back end's own. Portable; no platform header.
 #pragma once
 
+#include "common/vst_key_code.h"
 #include "toolkit/core/geometry.h"
 
 #include <cstdint>
@@ -31,6 +32,10 @@ struct CEditWindowDescription
     int32_t alignment = kAlignLeft; // kAlignLeft, kAlignCenter or kAlignRight
     const char* fontFace = "";
     int32_t fontHeight = 0; // cell height in pixels, normal weight
+    // The field's colours, for edit windows that paint themselves; a native edit window asks
+    // its frame instead (CEditFieldColors).
+    CColor textColor = kColorWhite;
+    CColor backColor = kColorBlack;
 };
 
 class CEditWindowServices
@@ -50,6 +55,14 @@ public:
     virtual void destroyEditWindow(void* window) = 0;
     // Deletes the brush that the frame made to paint an edit window's background.
     virtual void deleteEditBrush(void* brush) = 0;
+    // A key that reached the field through its frame (from the host, or from the window system
+    // to the frame's window): 1 when the edit window took it, -1 when it is not its to take. A
+    // native edit window gets its keys from the system itself and takes none this way. Enter
+    // ends the edit, after which the window may be gone.
+    virtual int32_t editWindowKey(void* /*window*/, const VstKeyCode& /*key*/, bool /*down*/)
+    {
+        return -1;
+    }
 };
 
 CEditWindowServices& editWindowServices();

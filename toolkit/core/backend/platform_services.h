@@ -26,6 +26,10 @@ class CPlatformServices
 public:
     virtual ~CPlatformServices() = default;
 
+    // The services that read the pointer and the keys for a window (its own connection to the
+    // window system, where each window has one); these services themselves otherwise.
+    virtual CPlatformServices& forWindow(void* /*window*/) { return *this; }
+
     // A device over a window's client area, released when deleted; null when there is none.
     virtual CDrawDevice* createWindowDevice(void* window) = 0;
     // An off-screen image of width x height with its own device, compatible with `like` (with

@@ -28,6 +28,9 @@ public:
                                     int32_t height, CFrame* frame) = 0;
     // Unlinks the frame from the window first, so that the last events find no frame.
     virtual void destroyFrameWindow(void* window) = 0;
+    // Delivers the window's queued events to its frame without waiting for more. Window systems
+    // that give a plug-in no message loop of its own need it; the others dispatch by themselves.
+    virtual void processEvents(void* /*window*/) {}
 
     virtual void* parentOf(void* window) = 0;
     virtual bool className(void* window, char* name, int32_t capacity) = 0;
@@ -39,10 +42,11 @@ public:
     virtual CPoint screenToClient(void* window, const CPoint& screenPoint) = 0;
     virtual int32_t dialogFrameHeight() = 0;
 
-    virtual void* currentCursor() = 0;
+    // The cursor shown over the frame window.
+    virtual void* currentCursor(void* window) = 0;
     // One of the system cursors of CCursorType (kCursorWait ... kCursorHand).
-    virtual void showSystemCursor(int32_t type) = 0;
-    virtual void restoreCursor(void* cursor) = 0;
+    virtual void showSystemCursor(void* window, int32_t type) = 0;
+    virtual void restoreCursor(void* window, void* cursor) = 0;
 
     // The thread's OLE runtime and the frame window's drop target (null when none registered).
     virtual void startOle() = 0;

@@ -1,17 +1,16 @@
 // Platform services of the software back end: memory windows and images, the pointer and keys
 // of the soft input state, a monotonic millisecond clock and an empty message queue.
-#include "toolkit/core/backend/platform_services.h"
 #include "toolkit/core/backend_soft/soft_clock.h"
 #include "toolkit/core/backend_soft/soft_device.h"
+#include "toolkit/core/backend_soft/soft_raster_services.h"
 #include "toolkit/core/backend_soft/soft_windows.h"
 
 #include <chrono>
-#include <cstring>
 #include <thread>
 
 namespace
 {
-class CSoftPlatformServices : public CPlatformServices
+class CSoftPlatformServices : public CSoftRasterServices
 {
 public:
     CDrawDevice* createWindowDevice(void* window) override
@@ -19,23 +18,6 @@ public:
         if (!window) return nullptr;
         return new CSoftDevice(static_cast<CSoftWindow*>(window)->surface);
     }
-    CDrawDevice* createImageDevice(CDrawDevice*, int32_t width, int32_t height) override
-    {
-        return new CSoftDevice(width, height);
-    }
-    CDrawDevice* createPixelImageDevice(int32_t width, int32_t height,
-                                        const uint32_t* pixels) override
-    {
-        auto* device = new CSoftDevice(width, height);
-        CSoftSurface& surface = device->surface();
-        if (pixels)
-            for (int32_t y = 0; y < surface.height(); ++y)
-                std::memcpy(surface.row(surface.height() - 1 - y),
-                            pixels + static_cast<size_t>(y) * surface.width(),
-                            sizeof(CSoftPixel) * surface.width());
-        return device;
-    }
-    CDrawDevice* createDeviceForHandle(void*) override { return nullptr; }
 
     bool cursorPosition(CPoint& screenPoint) override
     {
@@ -56,11 +38,16 @@ public:
         case kInputLeftButton:
             if (input.onPoll) input.onPoll();
             return input.leftButton;
-        case kInputMiddleButton: return input.middleButton;
-        case kInputRightButton: return input.rightButton;
-        case kInputShift: return input.shift;
-        case kInputControl: return input.control;
-        case kInputAlt: return input.alt;
+        case kInputMiddleButton:
+            return input.middleButton;
+        case kInputRightButton:
+            return input.rightButton;
+        case kInputShift:
+            return input.shift;
+        case kInputControl:
+            return input.control;
+        case kInputAlt:
+            return input.alt;
         }
         return false;
     }

@@ -92,12 +92,12 @@ public:
     }
     int32_t dialogFrameHeight() override { return 3; }
 
-    void* currentCursor() override
+    void* currentCursor(void*) override
     {
         return reinterpret_cast<void*>(static_cast<intptr_t>(softInput().cursorType + 1));
     }
-    void showSystemCursor(int32_t type) override { softInput().cursorType = type; }
-    void restoreCursor(void* cursor) override
+    void showSystemCursor(void*, int32_t type) override { softInput().cursorType = type; }
+    void restoreCursor(void*, void* cursor) override
     {
         softInput().cursorType = static_cast<int32_t>(reinterpret_cast<intptr_t>(cursor)) - 1;
     }
@@ -188,9 +188,9 @@ void softWindowPaint(CSoftWindow* window, const CRect& rect)
     window->frame->onPaint(&device, paint);
 }
 
-void softWindowButtonDown(CSoftWindow* window, const CPoint& where)
+void softWindowButtonDown(CSoftWindow* window, const CPoint& where, int32_t buttons)
 {
-    if (window && window->frame) window->frame->onButtonDown(where);
+    if (window && window->frame) window->frame->onButtonDown(where, buttons);
 }
 
 void softWindowWheel(CSoftWindow* window, const CPoint& screenWhere, int32_t delta)

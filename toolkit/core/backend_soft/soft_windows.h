@@ -39,10 +39,11 @@ bool softClassRegistered(const std::string& className);
 // The number of live windows, for checks that nothing is left behind.
 int32_t softWindowCount();
 
-// Events: the paint of an invalid rectangle, a button press at a client point, a wheel turn
-// with the cursor at a screen point (delta 120 per notch).
+// Events: the paint of an invalid rectangle, a button press at a client point (buttons: the
+// press's buttons and modifiers, or -1 for the state of softInput() when it is handled), a wheel
+// turn with the cursor at a screen point (delta 120 per notch).
 void softWindowPaint(CSoftWindow* window, const CRect& rect);
-void softWindowButtonDown(CSoftWindow* window, const CPoint& where);
+void softWindowButtonDown(CSoftWindow* window, const CPoint& where, int32_t buttons = -1);
 void softWindowWheel(CSoftWindow* window, const CPoint& screenWhere, int32_t delta);
 
 // The pointer, the buttons and the modifier keys as the platform services report them.

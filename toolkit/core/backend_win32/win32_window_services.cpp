@@ -43,6 +43,21 @@ LRESULT paint(CFrame* frame, HWND window)
     return 0;
 }
 
+// The buttons and modifier keys of a press as the message carries them: a quick click may be
+// over before the message is handled, and the press must still count. The message's flags are
+// the logical buttons, already swapped; the Alt key is read as of the message.
+int32_t pressButtons(WPARAM flags)
+{
+    int32_t buttons = 0;
+    if (flags & MK_LBUTTON) buttons |= kLeftButton;
+    if (flags & MK_MBUTTON) buttons |= kMiddleButton;
+    if (flags & MK_RBUTTON) buttons |= kRightButton;
+    if (flags & MK_SHIFT) buttons |= kShiftKey;
+    if (flags & MK_CONTROL) buttons |= kControlKey;
+    if (GetKeyState(VK_MENU) < 0) buttons |= kAltKey;
+    return buttons;
+}
+
 // The native edit window over the focus view asks for its colours.
 LRESULT colorEdit(CFrame* frame, HWND window, WPARAM wParam, LPARAM lParam)
 {
@@ -75,7 +90,7 @@ LRESULT CALLBACK frameWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
-        frame->onButtonDown(CPoint(LOWORD(lParam), HIWORD(lParam)));
+        frame->onButtonDown(CPoint(LOWORD(lParam), HIWORD(lParam)), pressButtons(wParam));
         return 0;
     case WM_MOUSEWHEEL:
         frame->onWheelMessage(
@@ -197,12 +212,12 @@ public:
     }
     int32_t dialogFrameHeight() override { return GetSystemMetrics(SM_CYDLGFRAME); }
 
-    void* currentCursor() override { return GetCursor(); }
-    void showSystemCursor(int32_t type) override
+    void* currentCursor(void*) override { return GetCursor(); }
+    void showSystemCursor(void*, int32_t type) override
     {
         if (LPCSTR id = systemCursorId(type)) SetCursor(LoadCursorA(nullptr, id));
     }
-    void restoreCursor(void* cursor) override { SetCursor(static_cast<HCURSOR>(cursor)); }
+    void restoreCursor(void*, void* cursor) override { SetCursor(static_cast<HCURSOR>(cursor)); }
 
     void startOle() override { OleInitialize(nullptr); }
     void stopOle() override { OleUninitialize(); }
