@@ -61,8 +61,11 @@ ToolResult runTool(const std::vector<std::string>& arguments)
     // The command interpreter wants backslashes in the program's path.
     for (char& c : tool)
         if (c == '/') c = '\\';
-#endif
     std::string command = shellQuoted(tool);
+#else
+    // No X display, so that the editor mode fails the same way wherever the tests run.
+    std::string command = "env -u DISPLAY " + shellQuoted(tool);
+#endif
     for (const std::string& argument : arguments)
         command += " " + shellQuoted(argument);
     command += " 2>" + shellQuoted(errorFile);
@@ -471,7 +474,7 @@ const ErrorCase kErrorCases[] = {
      {STEREO_PLUGIN_PATH, "--editor", "--script", "e2e_missing_script.txt"},
      "e2e_missing_script.txt"},
 #if !defined(_WIN32)
-    {"EditorWithoutWindows", {STEREO_PLUGIN_PATH, "--editor"}, "Windows build"},
+    {"EditorWithoutDisplay", {STEREO_PLUGIN_PATH, "--editor"}, "X display"},
 #endif
 };
 

@@ -8,6 +8,7 @@
 #include "tool_error.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cinttypes>
 #include <cmath>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -128,6 +130,7 @@ private:
     std::string idle(const Arguments&);
     std::string idleTimer(const Arguments&);
     std::string pump(const Arguments&);
+    std::string busy(const Arguments&);
     std::string set(const Arguments&);
     std::string get(const Arguments&);
     std::string display(const Arguments&);
@@ -155,6 +158,7 @@ const EditorMode::Command EditorMode::kCommands[] = {
     {"idle", "", 0, 0, &EditorMode::idle},
     {"idle-timer", "on|off", 1, 1, &EditorMode::idleTimer},
     {"pump", "MS", 1, 1, &EditorMode::pump},
+    {"busy", "MS", 1, 1, &EditorMode::busy},
     {"set", "INDEX VALUE", 2, 2, &EditorMode::set},
     {"get", "INDEX", 1, 1, &EditorMode::get},
     {"display", "INDEX", 1, 1, &EditorMode::display},
@@ -334,6 +338,14 @@ std::string EditorMode::pump(const Arguments& arguments)
     return "ok";
 }
 
+// Input that arrives meanwhile waits, as it does for a host busy with work of its own.
+std::string EditorMode::busy(const Arguments& arguments)
+{
+    const long long milliseconds = wholeNumber(arguments[0], 0, kMaxPumpMilliseconds, "busy");
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    return "ok";
+}
+
 std::string EditorMode::set(const Arguments& arguments)
 {
     AEffect* effect = target().session.effect();
@@ -447,8 +459,10 @@ std::string EditorMode::screenshot(const Arguments& arguments)
 
 std::string EditorMode::resources(const Arguments&)
 {
-    return "ok gdi=" + std::to_string(system->gdiObjectMeasure()) +
-           " windows=" + std::to_string(system->windowCount());
+    std::string reply = "ok";
+    for (const ResourceMeasure& measure : system->resourceMeasures())
+        reply += " " + measure.name + "=" + std::to_string(measure.value);
+    return reply;
 }
 
 std::string EditorMode::memory(const Arguments&)

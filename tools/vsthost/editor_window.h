@@ -2,7 +2,7 @@
 // editor, the GUI thread's message loop with an idle timer per window, command lines handed
 // from a reader thread to that loop, and what the screen and the process show. The platform's
 // window system is used in exactly one source file per platform (editor_window_win32.cpp,
-// editor_window_posix.cpp); nothing else includes its headers.
+// editor_window_x11.cpp); nothing else includes its headers.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +25,12 @@ struct PixelImage
     int width = 0;
     int height = 0;
     std::vector<uint8_t> rgb;
+};
+
+struct ResourceMeasure
+{
+    std::string name;
+    long long value = 0;
 };
 
 class EditorWindow
@@ -88,12 +94,10 @@ public:
     // Dispatches the messages that wait now.
     virtual void pumpPending() = 0;
 
-    // Live GDI objects, measured as kGdiProbeLimit minus the number of objects the process can
-    // still create: more live objects give a larger number; 0 when the probe hit the limit.
-    virtual long long gdiObjectMeasure() = 0;
-    static constexpr long long kGdiProbeLimit = 70000;
-    // Windows of this process, top-level and child.
-    virtual int windowCount() = 0;
+    // What the process holds of the platform's resources that an editor could leave behind,
+    // each as a named number that grows with what is left: GDI objects and windows on Windows;
+    // file descriptors, windows and shared-memory attachments with X11.
+    virtual std::vector<ResourceMeasure> resourceMeasures() = 0;
     // The process's private bytes, or its working set where the system counts no private
     // bytes; negative when neither can be read.
     virtual long long memoryBytes() = 0;
@@ -103,5 +107,5 @@ protected:
 };
 
 // The platform's window system for the listener; null with the cause in error when the platform
-// has none.
+// has none or it cannot be reached (no X display).
 std::unique_ptr<WindowSystem> createWindowSystem(WindowListener& listener, std::string& error);

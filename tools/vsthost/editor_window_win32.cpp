@@ -2,13 +2,12 @@
 // message loop that also waits for the reader thread's lines, and the screen and process
 // measurements of the editor commands.
 #include "editor_window.h"
+#include "line_reader.h"
 
 #include <windows.h>
 
 #include <psapi.h>
 
-#include <deque>
-#include <mutex>
 #include <thread>
 
 namespace
@@ -20,63 +19,20 @@ constexpr DWORD kWindowStyle =
 constexpr const char* kWindowProperty = "vsthost editor window";
 constexpr UINT_PTR kIdleTimer = 1;
 
-// The lines the reader thread has read and the GUI thread has not taken yet. Shared with the
-// reader thread, which may outlive the window system while it waits for input.
-class LineQueue
+// The reader thread's lines, announced through an event that the message loop waits for.
+class EventLineQueue : public LineQueue
 {
 public:
-    LineQueue() : arrived(CreateEventA(nullptr, FALSE, FALSE, nullptr)) {}
-    ~LineQueue() { CloseHandle(arrived); }
-
-    void push(std::string line)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        lines.push_back(std::move(line));
-        SetEvent(arrived);
-    }
-    void finish()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        ended = true;
-        SetEvent(arrived);
-    }
-    // The next line, if one waits; ended tells whether the input is over and taken.
-    bool pop(std::string& line, bool& inputOver)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        inputOver = ended && lines.empty();
-        if (lines.empty()) return false;
-        line = std::move(lines.front());
-        lines.pop_front();
-        return true;
-    }
+    EventLineQueue() : arrived(CreateEventA(nullptr, FALSE, FALSE, nullptr)) {}
+    ~EventLineQueue() override { CloseHandle(arrived); }
     HANDLE event() const { return arrived; }
 
+protected:
+    void signalArrival() override { SetEvent(arrived); }
+
 private:
-    std::mutex mutex;
-    std::deque<std::string> lines;
-    bool ended = false;
     HANDLE arrived;
 };
-
-void readLines(std::FILE* input, std::shared_ptr<LineQueue> queue)
-{
-    std::string line;
-    int c;
-    while ((c = std::fgetc(input)) != EOF)
-    {
-        if (c != '\n')
-        {
-            line += static_cast<char>(c);
-            continue;
-        }
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        queue->push(std::move(line));
-        line.clear();
-    }
-    if (!line.empty()) queue->push(std::move(line));
-    queue->finish();
-}
 
 class Win32WindowSystem;
 
@@ -186,7 +142,7 @@ class Win32WindowSystem : public WindowSystem
 {
 public:
     explicit Win32WindowSystem(WindowListener& listener)
-        : listener(listener), queue(std::make_shared<LineQueue>())
+        : listener(listener), queue(std::make_shared<EventLineQueue>())
     {
     }
 
@@ -200,8 +156,8 @@ public:
     void pump(int milliseconds) override;
     void pumpPending() override;
 
-    long long gdiObjectMeasure() override;
-    int windowCount() override;
+    // Live GDI objects and the windows of the process.
+    std::vector<ResourceMeasure> resourceMeasures() override;
     long long memoryBytes() override;
 
 private:
@@ -209,8 +165,15 @@ private:
     // Waits until a message arrives, or a line as well, at most that long.
     void waitForInput(DWORD milliseconds, bool forLines);
 
+    // Live GDI objects, measured as kGdiProbeLimit minus the number of objects the process can
+    // still create: more live objects give a larger number; 0 when the probe hit the limit.
+    static long long gdiObjectMeasure();
+    static constexpr long long kGdiProbeLimit = 70000;
+    // Windows of this process, top-level and child.
+    static int windowCount();
+
     WindowListener& listener;
-    std::shared_ptr<LineQueue> queue;
+    std::shared_ptr<EventLineQueue> queue;
     bool inputEnded = false;
 };
 
@@ -378,6 +341,11 @@ int Win32WindowSystem::windowCount()
     int count = 0;
     EnumWindows(countOwnTree, reinterpret_cast<LPARAM>(&count));
     return count;
+}
+
+std::vector<ResourceMeasure> Win32WindowSystem::resourceMeasures()
+{
+    return {{"gdi", gdiObjectMeasure()}, {"windows", windowCount()}};
 }
 
 long long Win32WindowSystem::memoryBytes()
