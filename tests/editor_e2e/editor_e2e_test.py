@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""The plug-in's editor in a real window under Wine, driven through vsthost --editor with real X
-input. Run by ctest of the win64 build:
+"""The plug-in's editor in a real window, driven through vsthost --editor with real X input:
+natively in an X11 window, the Windows build under Wine. Run by ctest of the native and the win64
+build:
+    editor_e2e_test.py --vsthost vsthost --plugin QRV_BrambleCascader.so
     editor_e2e_test.py --vsthost vsthost.exe --wine-run wine-run.sh --plugin QRV_BrambleCascader.dll
 The helpers (X server, xdotool input, commands, callback log, screen and PNG reading) are in
 editor_harness.py.
@@ -12,7 +14,7 @@ import os
 import time
 
 from editor_harness import (AUTOMATE, BEGIN_EDIT, END_EDIT, EditorTestCase, build_path,
-                            gestures, main, read_png, wait_until)
+                            gestures, main, read_png, tool_path, wait_until)
 
 RESOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources")
 FACE_PNG = os.path.join(RESOURCES, "bramble_face.png")
@@ -160,9 +162,11 @@ class EditorSmoke(EditorTest):
         before = editor.resources()
         editor.ok("cycle %d" % cycles)
         after = editor.resources()
-        self.assertEqual(after["windows"], before["windows"])
-        # One object left behind per cycle would add as many as there were cycles.
-        self.assertLess(after["gdi"] - before["gdi"], cycles, (before, after))
+        growth = {key: after[key] - before[key] for key in before}
+        # The GDI probe counts what the system caches as well; one object left behind per cycle
+        # would add as many as there were cycles. Every other measure stays exactly.
+        self.assertLess(growth.pop("gdi", 0), cycles, (before, after))
+        self.assertEqual(growth, dict.fromkeys(growth, 0), (before, after))
         self.assertEqual(editor.quit(), 0)
 
 
@@ -345,6 +349,57 @@ class ButtonsAndFields(EditorTest):
         self.assertEqual(editor.quit(), 0)
 
 
+class QuickClicks(EditorTest):
+    """Taps of a touchpad: the press and the release arrive at once, while the tool is busy
+    elsewhere (both wait for it) or idle. A control takes the press as the start of a click
+    however soon the release follows, as it takes a slow click."""
+
+    def tap(self, editor, tag, busy, keys=()):
+        """A tap at a control's centre with the keys held until the editor has handled it."""
+        self.xdo.move(*editor.screen_point(*centre(tag)))
+        with self.xdo.holding(*keys):
+            if busy:
+                with editor.busy():
+                    self.xdo.tap()
+            else:
+                self.xdo.tap()
+            editor.pump(200)
+
+    def test_a_tap_on_the_route_button_toggles_it_with_one_edit_whether_busy_or_idle(self):
+        editor = self.open_editor()
+        for busy, expected in [(True, 1.0), (False, 0.0)]:
+            with self.subTest(busy=busy):
+                editor.mark()
+                self.tap(editor, ROUTE_BUTTON, busy)
+                self.assertValueSoon(editor, 0, expected)
+                self.assertEqual(gestures(editor.callbacks()), gesture_on(0))
+        self.assertEqual(editor.quit(), 0)
+
+    def test_a_tap_on_a_value_field_opens_its_edit_field_for_a_typed_value_and_return(self):
+        editor = self.open_editor()
+        for busy, text, value in [(True, "25", 0.75), (False, "10", 0.6)]:
+            with self.subTest(busy=busy):
+                self.tap(editor, ASYMMETRY_FIELD, busy)
+                editor.pump(100)
+                self.xdo.type(text)
+                editor.pump(100)
+                self.xdo.key("Return")
+                self.assertValueSoon(editor, 1, value)
+        self.assertEqual(editor.quit(), 0)
+
+    def test_a_control_tap_on_a_knob_resets_it_to_the_middle_in_one_edit(self):
+        editor = self.open_editor()
+        for busy in (True, False):
+            with self.subTest(busy=busy):
+                editor.set(9, 0.2)
+                editor.pump(100)
+                editor.mark()
+                self.tap(editor, INPUT_KNOB, busy, keys=("ctrl",))
+                self.assertValueSoon(editor, 9, 0.5)
+                self.assertEqual(gestures(editor.callbacks()), gesture_on(9))
+        self.assertEqual(editor.quit(), 0)
+
+
 class HostChanges(EditorTest):
     def test_host_automation_is_drawn_at_the_next_idle_and_changes_of_a_closed_editor_on_open(
             self):
@@ -371,7 +426,7 @@ class HostChanges(EditorTest):
 class Pictures(EditorTest):
     def screenshot(self, editor, name):
         path = build_path(name)
-        self.assertEqual(editor.ok("screenshot Z:" + path), ["752", "160"])
+        self.assertEqual(editor.ok("screenshot " + tool_path(path)), ["752", "160"])
         return read_png(path)[2]
 
     def assertControlShows(self, picture, tag, expected):

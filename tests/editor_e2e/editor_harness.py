@@ -1,14 +1,14 @@
-"""Drives editors in real windows for the tests of the win64 build.
+"""Drives editors in real windows for the tests of the native and the win64 build.
 
-vsthost.exe --editor runs under Wine on a private Xvfb display; a test sends it commands (one line
-each, answered by one "ok ..." or "error ..." line), reads the callback log that arrives on the
-same stream, gives real X input with xdotool and reads the X screen with xwd (also while the
-tool is held in a control's mouse loop). Without a window manager a window's screen position is
-its X position, so the "rect" reply aims the pointer.
+vsthost --editor runs on a private Xvfb display: natively as it is, the Windows build under Wine.
+A test sends it commands (one line each, answered by one "ok ..." or "error ..." line), reads the
+callback log that arrives on the same stream, gives real X input with xdotool and reads the X
+screen with xwd (also while the tool is held in a control's mouse loop). Without a window manager
+a window's screen position is its X position, so the "rect" reply aims the pointer.
 
 A test program built on this module takes the tools' paths on its command line:
-    --vsthost PATH    vsthost.exe of the build
-    --wine-run PATH   the build's wine-run.sh
+    --vsthost PATH    vsthost (vsthost.exe) of the build
+    --wine-run PATH   the win64 build's wine-run.sh, which runs vsthost.exe; natively none
     --plugin PATH     the plug-in library to host
 and passes the rest to unittest (see main()).
 """
@@ -16,9 +16,12 @@ and passes the rest to unittest (see main()).
 import argparse
 import collections
 import contextlib
+import ctypes
+import ctypes.util
 import os
 import queue
 import re
+import select
 import signal
 import struct
 import subprocess
@@ -49,22 +52,39 @@ def main():
     global TOOLS
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--vsthost", required=True)
-    parser.add_argument("--wine-run", required=True)
+    parser.add_argument("--wine-run")
     parser.add_argument("--plugin", required=True)
     known, rest = parser.parse_known_args()
-    TOOLS = Tools(os.path.abspath(known.vsthost), os.path.abspath(known.wine_run),
+    TOOLS = Tools(os.path.abspath(known.vsthost),
+                  os.path.abspath(known.wine_run) if known.wine_run else None,
                   os.path.abspath(known.plugin))
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 
+def under_wine():
+    return TOOLS.wine_run is not None
+
+
 def build_path(name):
-    """A file in the build directory of the tools (where wine-run.sh lies)."""
-    return os.path.join(os.path.dirname(TOOLS.wine_run), name)
+    """A file in the build directory of the tools: where wine-run.sh lies, natively the current
+    directory (ctest's is the tests' build directory)."""
+    return os.path.join(os.path.dirname(TOOLS.wine_run) if under_wine() else os.getcwd(), name)
 
 
-def windows_path(path):
-    """The path as a Windows program under Wine sees it: the Unix root is drive Z:."""
-    return "Z:" + os.path.abspath(path)
+def tool_path(path):
+    """The path as vsthost sees it: under Wine the Unix root is drive Z:."""
+    return ("Z:" if under_wine() else "") + os.path.abspath(path)
+
+
+def tool_command(*arguments):
+    """The command line that runs vsthost with the arguments."""
+    return ([TOOLS.wine_run] if under_wine() else []) + [TOOLS.vsthost] + list(arguments)
+
+
+def resource_measures():
+    """The names in the "resources" reply: GDI objects and windows on Windows; open file
+    descriptors, windows and shared-memory attachments with X11."""
+    return ("gdi", "windows") if under_wine() else ("fds", "windows", "shm")
 
 
 def wine_prefix():
@@ -76,6 +96,8 @@ def wine_prefix():
 
 def wait_for_wine_server(seconds=60):
     """Waits until the Wine server of the prefix and its services have ended."""
+    if not under_wine():
+        return
     prefix = wine_prefix()
     if prefix:
         subprocess.run(["wineserver", "-w"], env=dict(os.environ, WINEPREFIX=prefix),
@@ -93,27 +115,33 @@ def wait_until(condition, seconds, step=0.05):
 
 
 class XServer:
-    """A private Xvfb on the first free display from :90 to :99; stop() always ends it."""
+    """A private Xvfb on a free display; stop() always ends it. Xvfb picks the display number
+    itself, so that tests running side by side get one each."""
 
     def __init__(self, width=1280, height=1024):
         self.size = (width, height)
         self.process = None
         self.display = None
 
-    def start(self):
-        for number in range(90, 100):
-            if os.path.exists("/tmp/.X%d-lock" % number):
-                continue
-            display = ":%d" % number
+    def start(self, seconds=30):
+        reading, writing = os.pipe()
+        try:
             process = subprocess.Popen(
-                ["Xvfb", display, "-nolisten", "tcp", "-screen", "0",
-                 "%dx%dx24" % self.size], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            if wait_until(lambda: process.poll() is not None or self._answers(display), 15) \
-                    and process.poll() is None:
-                self.process, self.display = process, display
-                return display
+                ["Xvfb", "-displayfd", str(writing), "-nolisten", "tcp", "-noreset", "-screen",
+                 "0", "%dx%dx24" % self.size], pass_fds=(writing,),
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            os.close(writing)
+            writing = None
+            number = self._read_number(reading, seconds)
+        finally:
+            os.close(reading)
+            if writing is not None:
+                os.close(writing)
+        if number is None:
             self._end(process)
-        raise RuntimeError("no free X display from :90 to :99")
+            raise RuntimeError("Xvfb did not start in %d s" % seconds)
+        self.process, self.display = process, ":" + number
+        return self.display
 
     def stop(self):
         if self.process:
@@ -126,9 +154,19 @@ class XServer:
         return environment
 
     @staticmethod
-    def _answers(display):
-        return subprocess.run(["xdpyinfo", "-display", display], stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL).returncode == 0
+    def _read_number(reading, seconds):
+        """The display number Xvfb writes once it takes connections; None if it does not."""
+        deadline = time.monotonic() + seconds
+        text = b""
+        while not text.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([reading], [], [], left)[0]:
+                return None
+            chunk = os.read(reading, 16)
+            if not chunk:
+                return None
+            text += chunk
+        return text.decode().strip()
 
     @staticmethod
     def _end(process):
@@ -163,6 +201,11 @@ class Xdo:
     def click(self, x, y, button=1):
         self.move(x, y)
         self.run("click", button)
+
+    def tap(self, button=1):
+        """A press and release at the pointer sent at once, as a touchpad's tap: the release
+        is there before a program can handle the press."""
+        self.run("mousedown", button, "mouseup", button)
 
     def key_down(self, name):
         """Holds a key ("shift", "ctrl", "alt", "Left", ...) until key_up."""
@@ -243,6 +286,63 @@ def read_screen(display, left, top, width, height):
     return rows
 
 
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class _Event(ctypes.Union):
+    _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def ask_to_close_window_under_pointer(display):
+    """Sends WM_DELETE_WINDOW to the top-level window under the pointer, as a window manager
+    does when its user closes a window. Xvfb runs no window manager and xdotool sends no such
+    message, so it goes through Xlib here."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    window_pointer = ctypes.POINTER(ctypes.c_ulong)
+    int_pointer = ctypes.POINTER(ctypes.c_int)
+    x11.XQueryPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong, window_pointer, window_pointer,
+                                  int_pointer, int_pointer, int_pointer, int_pointer,
+                                  ctypes.POINTER(ctypes.c_uint)]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(_Event)]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    connection = x11.XOpenDisplay(display.encode())
+    if not connection:
+        raise AssertionError("cannot open the X display " + display)
+    try:
+        root, child = ctypes.c_ulong(), ctypes.c_ulong()
+        numbers = [ctypes.c_int() for _ in range(4)]
+        mask = ctypes.c_uint()
+        x11.XQueryPointer(connection, x11.XDefaultRootWindow(connection), ctypes.byref(root),
+                          ctypes.byref(child), *[ctypes.byref(n) for n in numbers],
+                          ctypes.byref(mask))
+        if not child.value:
+            raise AssertionError("no window under the pointer")
+        event = _Event()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.window = child.value
+        event.xclient.message_type = x11.XInternAtom(connection, b"WM_PROTOCOLS", 0)
+        event.xclient.format = 32
+        event.xclient.data[0] = x11.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
+        # An empty event mask sends it to the client that made the window.
+        x11.XSendEvent(connection, child.value, 0, 0, ctypes.byref(event))
+        x11.XSync(connection, 0)
+    finally:
+        x11.XCloseDisplay(connection)
+
+
 Callback = collections.namedtuple("Callback", "opcode name index value text opt result")
 
 CALLBACK_LINE = re.compile(
@@ -282,8 +382,8 @@ class EditorSession:
 
     def start(self):
         environment = dict(os.environ, DISPLAY=self.display, **self.extra_env)
-        command = [TOOLS.wine_run, TOOLS.vsthost, "--editor", "--log-callbacks"] + \
-            self.arguments + [windows_path(self.plugin)]
+        command = tool_command("--editor", "--log-callbacks", *self.arguments,
+                               tool_path(self.plugin))
         # A group of its own, so that kill() ends Wine's process behind wine-run.sh as well.
         self.process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                         stderr=subprocess.PIPE, env=environment, text=True,
@@ -367,6 +467,27 @@ class EditorSession:
     def pump(self, milliseconds):
         self.ok("pump %d" % milliseconds)
 
+    @contextlib.contextmanager
+    def busy(self, milliseconds=1500, lead_seconds=0.3):
+        """Keeps the tool busy, dispatching nothing, for the body of a with statement: input
+        given in the body waits until the tool is done. Fails unless the busy time covered the
+        whole body."""
+        self.process.stdin.write("busy %d\n" % milliseconds)
+        self.process.stdin.flush()
+        time.sleep(lead_seconds)
+        started = time.monotonic()
+        yield
+        done_before_the_end = not self.replies.empty()
+        try:
+            reply = self.replies.get(timeout=REPLY_SECONDS + milliseconds / 1000)
+        except queue.Empty:
+            raise AssertionError("no reply to 'busy':\n" + self.stderr_text())
+        busy_since = time.monotonic() - milliseconds / 1000
+        if reply != "ok":
+            raise AssertionError("'busy' answered %r" % reply)
+        if done_before_the_end or busy_since > started:
+            raise AssertionError("the tool was not busy over the whole input")
+
     def pump_until(self, condition, seconds=5.0, step_milliseconds=50):
         """Runs the window until condition() is true; returns its last value."""
         def check():
@@ -375,7 +496,7 @@ class EditorSession:
         return wait_until(check, seconds, step=0)
 
     def resources(self):
-        """The live GDI measure and the window count, as a dict."""
+        """The platform's resource measures (see resource_measures()), as a dict."""
         return {key: int(value) for key, value in (word.split("=") for word in self.ok("resources"))}
 
     def memory(self):
@@ -420,6 +541,16 @@ class EditorSession:
 
     def drag(self, xdo, start, end, steps=10, step_seconds=0.03):
         xdo.drag(self.screen_point(*start), self.screen_point(*end), steps, step_seconds)
+
+    def close_window(self, xdo):
+        """Closes the current instance's window as a user does: Alt+F4 under Wine, which
+        handles it without a window manager (keys go to the window under the pointer then);
+        natively the message a window manager sends."""
+        xdo.move(*self.screen_point(100, 100))
+        if under_wine():
+            xdo.key("alt+F4")
+        else:
+            ask_to_close_window_under_pointer(self.display)
 
     # The end.
 
@@ -479,8 +610,7 @@ class EditorTestCase(unittest.TestCase):
 
     def run_editor(self, arguments=(), env=None, stdin_text="", seconds=STARTUP_SECONDS):
         """Runs vsthost --editor to its end; returns (status, stdout lines, stderr lines)."""
-        command = [TOOLS.wine_run, TOOLS.vsthost, "--editor"] + list(arguments) + \
-            [windows_path(TOOLS.plugin)]
+        command = tool_command("--editor", *arguments, tool_path(TOOLS.plugin))
         result = subprocess.run(command, input=stdin_text, capture_output=True, text=True,
                                 errors="replace", timeout=seconds,
                                 env=dict(self.x_server.env(), **(env or {})))

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""vsthost --editor against the fake editor plug-in (fake_editor_plugin.cpp), whose editor
-paints its left half red, its right half blue and a grey/green button at (395, 8, 437, 50) that
-toggles parameter 0 with a gesture. Run by ctest of the win64 build:
+"""vsthost --editor against the fake editor plug-in (win64/fake_editor_plugin.cpp under Wine,
+fake_editor_plugin_x11.cpp natively), whose editor paints its left half red, its right half blue
+and a grey/green button at (395, 8, 437, 50) that toggles parameter 0 with a gesture. Run by
+ctest of the native and the win64 build:
+    vsthost_editor_mode_test.py --vsthost vsthost --plugin fake_editor_plugin.so
     vsthost_editor_mode_test.py --vsthost vsthost.exe --wine-run wine-run.sh --plugin fake.dll
 """
 
@@ -9,7 +11,8 @@ import os
 import subprocess
 import tempfile
 
-from editor_harness import EditorTestCase, gestures, main, read_png
+from editor_harness import (EditorTestCase, gestures, main, read_png, resource_measures,
+                            tool_path)
 
 RED = (200, 30, 30)
 BLUE = (30, 30, 200)
@@ -38,7 +41,7 @@ class WindowAndPicture(EditorTestCase):
 
         with tempfile.TemporaryDirectory() as folder:
             path = os.path.join(folder, "editor.png")
-            self.assertEqual(editor.ok("screenshot Z:" + path), ["752", "160"])
+            self.assertEqual(editor.ok("screenshot " + tool_path(path)), ["752", "160"])
             width, height, rows = read_png(path)
         self.assertEqual((width, height), (752, 160))
         self.assertEqual([rows[0][0], rows[159][751], rows[20][400]], [RED, BLUE, OFF])
@@ -76,6 +79,7 @@ class Commands(EditorTestCase):
             ("wheel -0.5", "ok 1"),
             ("knob-mode 2", "ok 1"),
             ("idle", "ok"),
+            ("busy 20", "ok"),
             ("idle-timer off", "ok"),
             ("idle-timer on", "ok"),
             ("idle-timer soon", "error idle-timer wants on or off, not 'soon'"),
@@ -120,8 +124,8 @@ class Resources(EditorTestCase):
                 editor.ok("cycle 20")
                 after = editor.resources()
                 growth = {key: after[key] - before[key] for key in before}
-                self.assertEqual(growth, {"gdi": 20, "windows": 20} if leaks else
-                                 {"gdi": 0, "windows": 0})
+                # The leaking editor leaves one of each per open.
+                self.assertEqual(growth, dict.fromkeys(resource_measures(), 20 if leaks else 0))
                 self.assertGreater(int(editor.ok("memory")[0]), 0)
                 self.assertEqual(editor.quit(), 0)
 
@@ -134,16 +138,14 @@ class RunEnds(EditorTestCase):
     def test_closing_the_window_ends_the_run_and_closes_the_editor_and_the_effect(self):
         editor = self.start_editor()
         editor.pump(200)
-        # Without a window manager, keys go to the window under the pointer.
-        self.xdo.move(*editor.screen_point(100, 100))
-        self.xdo.key("alt+F4")
+        editor.close_window(self.xdo)
         self.assertEqual(editor.wait(), 0)
 
     def test_a_script_runs_its_commands_and_quits_when_it_says_so(self):
         with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as script:
             script.write("set 0 1\nget 0\nquit\n")
         self.addCleanup(os.unlink, script.name)
-        status, out, _ = self.run_editor(["--script", "Z:" + script.name])
+        status, out, _ = self.run_editor(["--script", tool_path(script.name)])
         self.assertEqual((status, out), (0, ["ok", "ok 1", "ok"]))
 
     def test_an_editor_that_does_not_open_ends_in_one_error_line_and_status_1(self):
