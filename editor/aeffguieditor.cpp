@@ -1,6 +1,7 @@
 #include "editor/aeffguieditor.h"
 
 #include "host/audioeffectx.h"
+#include "toolkit/controls/text_edit.h"
 #include "toolkit/core/backend/platform_services.h"
 #include "toolkit/core/backend/window_services.h"
 #include "toolkit/core/draw_context.h"
@@ -40,22 +41,111 @@ bool AEffGUIEditor::getRect(ERect** out)
 
 void AEffGUIEditor::idle()
 {
+    std::lock_guard<std::recursive_mutex> guard(editorMutex);
+    editorThread.store(std::this_thread::get_id());
     // The host's idle service, called from inside an idle pass, must not redraw again.
-    if (!inIdle && frame) frame->idle();
+    if (inIdle || !frame) return;
+    deliverQueuedKeys();
+    applyDeferredParameters();
+    frame->idle();
+    noteKeyTaking();
+}
+
+bool AEffGUIEditor::onEditorThread() const
+{
+    const std::thread::id owner = editorThread.load();
+    return owner == std::thread::id() || owner == std::this_thread::get_id();
+}
+
+void AEffGUIEditor::becomeEditorThread()
+{
+    editorThread.store(std::this_thread::get_id());
 }
 
 bool AEffGUIEditor::onKeyDown(VstKeyCode& keyCode)
 {
-    return frame && frame->onKeyDown(keyCode) == 1;
+    return takeKey(keyCode, true);
 }
 
 bool AEffGUIEditor::onKeyUp(VstKeyCode& keyCode)
 {
-    return frame && frame->onKeyUp(keyCode) == 1;
+    return takeKey(keyCode, false);
+}
+
+bool AEffGUIEditor::takeKey(VstKeyCode& keyCode, bool down)
+{
+    if (!onEditorThread()) return queueKey(keyCode, down);
+    std::lock_guard<std::recursive_mutex> guard(editorMutex);
+    deliverQueuedKeys();
+    if (!frame) return false;
+    const bool handled = (down ? frame->onKeyDown(keyCode) : frame->onKeyUp(keyCode)) == 1;
+    noteKeyTaking();
+    return handled;
+}
+
+bool AEffGUIEditor::queueKey(const VstKeyCode& keyCode, bool down)
+{
+    const int32_t taking = keyTaking.load();
+    const bool arrow = keyCode.virt >= kVirtualKeyLeft && keyCode.virt <= kVirtualKeyDown;
+    if (taking == kTakesNoKeys || (taking == kTakesArrowKeys && !arrow)) return false;
+    std::lock_guard<std::mutex> guard(keyQueueMutex);
+    if (queuedKeyCount == kKeyQueueCapacity) return false;
+    queuedKeys[queuedKeyCount++] = QueuedKey{keyCode, down};
+    return true;
+}
+
+void AEffGUIEditor::deliverQueuedKeys()
+{
+    QueuedKey keys[kKeyQueueCapacity];
+    int32_t count = 0;
+    {
+        std::lock_guard<std::mutex> guard(keyQueueMutex);
+        count = queuedKeyCount;
+        for (int32_t i = 0; i < count; ++i)
+            keys[i] = queuedKeys[i];
+        queuedKeyCount = 0;
+    }
+    for (int32_t i = 0; i < count && frame; ++i)
+    {
+        if (keys[i].down)
+            frame->onKeyDown(keys[i].key);
+        else
+            frame->onKeyUp(keys[i].key);
+    }
+}
+
+void AEffGUIEditor::noteKeyTaking()
+{
+    CView* focus = frame ? frame->getFocusView() : nullptr;
+    if (!focus)
+        keyTaking.store(kTakesNoKeys);
+    else if (focus->isTypeOf("CTextEdit") && static_cast<CTextEdit*>(focus)->isEditing())
+        keyTaking.store(kTakesAllKeys);
+    else
+        keyTaking.store(kTakesArrowKeys);
+}
+
+void AEffGUIEditor::deferParameter(VstInt32 index)
+{
+    if (index >= 0 && index < 32) deferredParameters.fetch_or(1u << index);
+}
+
+void AEffGUIEditor::applyDeferredParameters()
+{
+    const uint32_t pending = deferredParameters.exchange(0);
+    if (!pending || !effect) return;
+    for (VstInt32 index = 0; index < 32; ++index)
+        if (pending & (1u << index)) setParameter(index, effect->getParameter(index));
 }
 
 bool AEffGUIEditor::onWheel(float distance)
 {
+    // From another thread only when the editor's thread is not busy with its frame.
+    std::unique_lock<std::recursive_mutex> guard(editorMutex, std::defer_lock);
+    if (onEditorThread())
+        guard.lock();
+    else if (!guard.try_lock())
+        return false;
     if (!frame) return false;
     // The frame's own window: it lies at the host window's corner, and unlike the host's window
     // it is one that every back end has a handle for.

@@ -2,12 +2,21 @@
 // the editor is open, keeps the editor rectangle and the knob mode, forwards keys and the wheel
 // to the frame and gestures to the host, and runs the rate-limited idle pass that controls call
 // from inside their mouse loops.
+//
+// Hosts call an editor from more than one thread: automation reaches setParameter on the audio
+// thread, and some hosts give idle time on a thread of their own while keys come from their GUI
+// thread. The editor's thread is the one that opens it and runs its idle passes; only that
+// thread touches the frame and its controls. Open, close and idle never overlap; what other
+// threads send waits for the next idle pass: keys in a small queue, parameter changes as marks.
 #pragma once
 
 #include "host/aeffeditor.h"
 #include "toolkit/core/frame_editor.h"
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <thread>
 
 class CFrame;
 
@@ -39,9 +48,47 @@ public:
     // Shared by every editor of the process: the last mode a host asked for.
     static VstInt32 knobMode;
 
+    static constexpr int32_t kKeyQueueCapacity = 32;
+
 protected:
+    // True on the editor's thread (and before any thread became it).
+    bool onEditorThread() const;
+    // Called by open: the opening thread is the editor's until an idle pass comes from another.
+    void becomeEditorThread();
+    // A parameter changed on another thread: its controls follow at the next idle pass. Takes no
+    // lock and allocates nothing, so the audio thread may call it.
+    void deferParameter(VstInt32 index);
+
     ERect rect;
     uint32_t nextIdleTicks = 0;
     bool inIdle = false;
     CFrame* frame = nullptr;
+    // Held by open, close and the idle pass; re-entered from inside an idle pass.
+    std::recursive_mutex editorMutex;
+
+private:
+    struct QueuedKey
+    {
+        VstKeyCode key;
+        bool down;
+    };
+    bool takeKey(VstKeyCode& keyCode, bool down);
+    bool queueKey(const VstKeyCode& keyCode, bool down);
+    void deliverQueuedKeys();
+    void applyDeferredParameters();
+    // What a key from another thread is answered with, from the focus as the last pass left it.
+    void noteKeyTaking();
+
+    std::atomic<std::thread::id> editorThread{};
+    std::atomic<uint32_t> deferredParameters{0};
+    std::mutex keyQueueMutex;
+    QueuedKey queuedKeys[kKeyQueueCapacity] = {};
+    int32_t queuedKeyCount = 0;
+    enum KeyTaking
+    {
+        kTakesNoKeys,
+        kTakesArrowKeys, // a knob has the focus
+        kTakesAllKeys    // a value field is being edited
+    };
+    std::atomic<int32_t> keyTaking{kTakesNoKeys};
 };

@@ -107,6 +107,7 @@ PluginEditor::~PluginEditor()
 
 bool PluginEditor::open(void* parentWindow)
 {
+    std::lock_guard<std::recursive_mutex> guard(editorMutex);
     // Without a window system of the host's kind there is nothing to open the frame in.
     if (!windowServices().acceptsHostWindows()) return false;
     auto* newFrame = new CFrame(CRect(0, 0, background->getWidth(), background->getHeight()),
@@ -163,11 +164,13 @@ bool PluginEditor::open(void* parentWindow)
 
     newFrame->setBackground(background);
     frame = newFrame;
+    becomeEditorThread();
     return true;
 }
 
 void PluginEditor::close()
 {
+    std::lock_guard<std::recursive_mutex> guard(editorMutex);
     CFrame* closing = frame;
     frame = nullptr;
     if (closing) closing->dropReference();
@@ -176,7 +179,14 @@ void PluginEditor::close()
 
 void PluginEditor::setParameter(VstInt32 index, float)
 {
-    if (!frame || static_cast<uint32_t>(index) > kLastParameter) return;
+    if (static_cast<uint32_t>(index) > kLastParameter) return;
+    // The audio thread and the like only leave a mark; the controls are the editor thread's.
+    if (!onEditorThread())
+    {
+        deferParameter(index);
+        return;
+    }
+    if (!frame) return;
     // The effect's stored value, e.g. the 0 or 1 a switch makes of what the host sent.
     const float value = effect->getParameter(index);
     for (int i = 0; i < kKnobCount; ++i)
