@@ -12,8 +12,6 @@ namespace
 constexpr uint32_t kTextFormat = kTextLeft | kTextVCenter | kTextSingleLine | kTextNoPrefix;
 constexpr long kFieldEvents = ExposureMask | ButtonPressMask | KeyPressMask | KeyReleaseMask |
                               FocusChangeMask | StructureNotifyMask;
-// Focus held by no window, or by whichever window is under the pointer: nothing to give back.
-constexpr Window kPointerRoot = 1;
 
 // The character a key types into the field, 0 for none.
 char typedCharacter(const VstKeyCode& key)
@@ -140,7 +138,9 @@ CX11EditField::~CX11EditField()
 
 void CX11EditField::handFocusBack()
 {
-    if (!focusTaken || previousFocus == None || previousFocus == kPointerRoot) return;
+    // Focus on no window at all (keys discarded) is not given back; focus following the pointer
+    // (PointerRoot) and real windows are.
+    if (!focusTaken || previousFocus == None) return;
     Window focus = 0;
     int revert = 0;
     XGetInputFocus(display, &focus, &revert);

@@ -75,6 +75,9 @@ CX11Image::CX11Image(Display* display, Visual* visual, int depth, int width, int
 
 bool CX11Image::createShared(Visual* visual, int depth, int width, int height)
 {
+    // Asked first without a word: Xlib prints a warning when a missing extension is queried.
+    int opcode = 0, event = 0, error = 0;
+    if (!XQueryExtension(display, "MIT-SHM", &opcode, &event, &error)) return false;
     int major = 0, minor = 0;
     Bool pixmaps = False;
     if (!XShmQueryVersion(display, &major, &minor, &pixmaps)) return false;
