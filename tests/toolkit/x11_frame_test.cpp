@@ -18,6 +18,7 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <dirent.h>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -36,6 +37,17 @@ int countHostError(Display*, XErrorEvent*)
 {
     ++gHostErrors;
     return 0;
+}
+
+// Open file descriptors of the process: a connection to the server left open shows here.
+int openDescriptors()
+{
+    DIR* folder = opendir("/proc/self/fd");
+    int count = 0;
+    while (readdir(folder))
+        ++count;
+    closedir(folder);
+    return count;
 }
 
 void pause(int milliseconds)
@@ -326,6 +338,12 @@ TEST_F(X11Frame, CursorTypesDefineXCursorsAndTheOthersRestoreTheDefault)
 
 TEST_F(X11Frame, TheHostDestroyingItsWindowClosesTheFrameAndNoXErrorReachesTheHost)
 {
+    frame->dropReference();
+    const int withoutFrame = openDescriptors();
+    frame = new CFrame(CRect(0, 0, 120, 80), reinterpret_cast<void*>(parent), &editor);
+    probe = new CProbeView(CRect(0, 0, 120, 80), kColorRed);
+    frame->addView(probe);
+    ASSERT_GT(openDescriptors(), withoutFrame) << "the frame has a connection of its own";
     XDestroyWindow(host, parent);
     XSync(host, False);
     parent = 0;
@@ -336,6 +354,7 @@ TEST_F(X11Frame, TheHostDestroyingItsWindowClosesTheFrameAndNoXErrorReachesTheHo
     frame->setCursor(kCursorHand);
     frame->dropReference();
     frame = nullptr;
+    EXPECT_EQ(openDescriptors(), withoutFrame) << "the connection went with the frame";
 }
 
 TEST_F(X11Frame, ADrawingIntoAWindowThatTheHostDestroyedUnseenIsRefusedQuietly)

@@ -73,7 +73,10 @@ CFrame::~CFrame()
     {
         // A window the system already destroyed is not touched again: its handle may name
         // another window by now.
-        if (!windowDestroyed) windows->destroyFrameWindow(window);
+        if (windowDestroyed)
+            windows->releaseDestroyedWindow(window);
+        else
+            windows->destroyFrameWindow(window);
         window = nullptr;
         if (--gFrameCount == 0) windows->unregisterFrameClass(gClassName);
     }

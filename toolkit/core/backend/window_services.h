@@ -28,6 +28,9 @@ public:
                                     int32_t height, CFrame* frame) = 0;
     // Unlinks the frame from the window first, so that the last events find no frame.
     virtual void destroyFrameWindow(void* window) = 0;
+    // The system destroyed the window already (with its parent): what the back end keeps for it
+    // goes, without touching the window. Handles that name nothing then need nothing.
+    virtual void releaseDestroyedWindow(void* /*window*/) {}
     // Delivers the window's queued events to its frame without waiting for more. Window systems
     // that give a plug-in no message loop of its own need it; the others dispatch by themselves.
     virtual void processEvents(void* /*window*/) {}

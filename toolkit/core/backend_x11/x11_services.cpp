@@ -52,6 +52,8 @@ public:
         own->unlinkFrame();
         delete own;
     }
+    // The connection and what it holds outlive the window: they go now.
+    void releaseDestroyedWindow(void* window) override { destroyFrameWindow(window); }
     void processEvents(void* window) override
     {
         if (CX11Window* own = frameWindowOf(window)) own->processEvents();
