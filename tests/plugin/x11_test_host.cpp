@@ -1,0 +1,465 @@
+#include "x11_test_host.h"
+
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace x11host
+{
+
+// --- Pixels ------------------------------------------------------------------------------------
+
+Pixels Pixels::crop(const Box& box) const
+{
+    Pixels part;
+    part.width = box.width();
+    part.height = box.height();
+    part.rgb.reserve(static_cast<size_t>(part.width) * part.height);
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x)
+            part.rgb.push_back(at(x, y));
+    return part;
+}
+
+bool Pixels::allOf(uint32_t colour) const
+{
+    for (uint32_t p : rgb)
+        if (p != colour) return false;
+    return true;
+}
+
+std::string describeDifference(const Pixels& actual, const Pixels& expected)
+{
+    std::ostringstream out;
+    if (actual.width != expected.width || actual.height != expected.height)
+    {
+        out << "sizes differ: " << actual.width << "x" << actual.height << " against "
+            << expected.width << "x" << expected.height;
+        return out.str();
+    }
+    size_t differing = 0;
+    int firstX = -1, firstY = -1;
+    for (int y = 0; y < actual.height; ++y)
+        for (int x = 0; x < actual.width; ++x)
+            if (actual.at(x, y) != expected.at(x, y))
+            {
+                if (!differing++)
+                {
+                    firstX = x;
+                    firstY = y;
+                }
+            }
+    if (!differing) return "identical";
+    char first[96];
+    std::snprintf(first, sizeof first, " (first at %d,%d: 0x%06X instead of 0x%06X)", firstX,
+                  firstY, actual.at(firstX, firstY), expected.at(firstX, firstY));
+    out << differing << " of " << actual.rgb.size() << " pixels differ" << first;
+    return out.str();
+}
+
+const Pixels& faceOnScreen()
+{
+    static const Pixels face = []
+    {
+        Pixels pixels;
+        png_image image;
+        std::memset(&image, 0, sizeof image);
+        image.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_file(&image, FACE_IMAGE_PATH)) return pixels;
+        image.format = PNG_FORMAT_RGBA;
+        std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+        if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) return pixels;
+        pixels.width = static_cast<int>(image.width);
+        pixels.height = static_cast<int>(image.height);
+        for (size_t i = 0; i + 4 <= rgba.size(); i += 4)
+        {
+            const unsigned alpha = rgba[i + 3];
+            uint32_t value = 0;
+            for (int c = 0; c < 3; ++c)
+            {
+                const unsigned premultiplied = (rgba[i + c] * alpha) >> 8;
+                value = (value << 8) | premultiplied;
+            }
+            pixels.rgb.push_back(value);
+        }
+        return pixels;
+    }();
+    return face;
+}
+
+// --- HostErrorHandler --------------------------------------------------------------------------
+
+namespace
+{
+std::mutex gErrorsMutex;
+std::vector<ReachedError> gErrors;
+} // namespace
+
+void HostErrorHandler::install()
+{
+    XSetErrorHandler(&HostErrorHandler::handle);
+}
+
+int HostErrorHandler::handle(Display* display, XErrorEvent* event)
+{
+    std::lock_guard<std::mutex> guard(gErrorsMutex);
+    gErrors.push_back({display, event->error_code, event->request_code, event->resourceid});
+    return 0;
+}
+
+std::vector<ReachedError> HostErrorHandler::reached()
+{
+    std::lock_guard<std::mutex> guard(gErrorsMutex);
+    return gErrors;
+}
+
+void HostErrorHandler::clear()
+{
+    std::lock_guard<std::mutex> guard(gErrorsMutex);
+    gErrors.clear();
+}
+
+bool HostErrorHandler::isInstalled()
+{
+    const XErrorHandler current = XSetErrorHandler(&HostErrorHandler::handle);
+    if (current != &HostErrorHandler::handle) XSetErrorHandler(current);
+    return current == &HostErrorHandler::handle;
+}
+
+std::string HostErrorHandler::describe(const std::vector<ReachedError>& errors)
+{
+    std::ostringstream out;
+    for (const ReachedError& e : errors)
+        out << "X error " << e.errorCode << " of request " << e.requestCode << " on resource 0x"
+            << std::hex << e.resource << std::dec << " (connection " << e.display << "); ";
+    return out.str();
+}
+
+// --- HostDisplay -------------------------------------------------------------------------------
+
+HostDisplay::HostDisplay() : connection(XOpenDisplay(nullptr)) {}
+
+HostDisplay::~HostDisplay()
+{
+    if (!connection) return;
+    XCloseDisplay(connection);
+}
+
+unsigned long HostDisplay::pixelOf(uint32_t rgb) const
+{
+    XColor colour{};
+    colour.red = static_cast<unsigned short>(((rgb >> 16) & 0xFF) * 257);
+    colour.green = static_cast<unsigned short>(((rgb >> 8) & 0xFF) * 257);
+    colour.blue = static_cast<unsigned short>((rgb & 0xFF) * 257);
+    XAllocColor(connection, DefaultColormap(connection, DefaultScreen(connection)), &colour);
+    return colour.pixel;
+}
+
+Window HostDisplay::createTopLevel(int x, int y, uint32_t background, int width, int height)
+{
+    const int screen = DefaultScreen(connection);
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = pixelOf(background);
+    attributes.event_mask = StructureNotifyMask;
+    const Window window = XCreateWindow(connection, RootWindow(connection, screen), x, y,
+                                        static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                        0, CopyFromParent, InputOutput, CopyFromParent,
+                                        CWBackPixel | CWEventMask, &attributes);
+    XStoreName(connection, window, "plugin editor host");
+    map(window);
+    return window;
+}
+
+void HostDisplay::map(Window window)
+{
+    XMapWindow(connection, window);
+    // No window manager on the private server: the map is done once the server says so.
+    XEvent event;
+    do
+        XWindowEvent(connection, window, StructureNotifyMask, &event);
+    while (event.type != MapNotify);
+}
+
+void HostDisplay::unmap(Window window)
+{
+    XUnmapWindow(connection, window);
+    XEvent event;
+    do
+        XWindowEvent(connection, window, StructureNotifyMask, &event);
+    while (event.type != UnmapNotify);
+}
+
+void HostDisplay::destroy(Window window)
+{
+    XDestroyWindow(connection, window);
+    XSync(connection, False);
+}
+
+Window HostDisplay::createInputOnly(Window parent)
+{
+    XSetWindowAttributes attributes{};
+    return XCreateWindow(connection, parent, 0, 0, 10, 10, 0, 0, InputOnly, CopyFromParent, 0,
+                         &attributes);
+}
+
+Pixmap HostDisplay::createPixmap()
+{
+    const int screen = DefaultScreen(connection);
+    return XCreatePixmap(connection, RootWindow(connection, screen), kEditorWidth, kEditorHeight,
+                         static_cast<unsigned>(DefaultDepth(connection, screen)));
+}
+
+std::vector<Window> HostDisplay::children(Window window)
+{
+    Window root = 0, parent = 0;
+    Window* list = nullptr;
+    unsigned int count = 0;
+    std::vector<Window> result;
+    if (XQueryTree(connection, window, &root, &parent, &list, &count))
+        result.assign(list, list + count);
+    if (list) XFree(list);
+    return result;
+}
+
+bool HostDisplay::isViewable(Window window)
+{
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(connection, window, &attributes) &&
+           attributes.map_state == IsViewable;
+}
+
+Pixels HostDisplay::read(Window window, const Box& box)
+{
+    Pixels pixels;
+    XImage* image =
+        XGetImage(connection, window, box.left, box.top, static_cast<unsigned>(box.width()),
+                  static_cast<unsigned>(box.height()), AllPlanes, ZPixmap);
+    if (!image) return pixels;
+    pixels.width = box.width();
+    pixels.height = box.height();
+    pixels.rgb.reserve(static_cast<size_t>(pixels.width) * pixels.height);
+    for (int y = 0; y < pixels.height; ++y)
+        for (int x = 0; x < pixels.width; ++x)
+        {
+            const unsigned long p = XGetPixel(image, x, y);
+            // The private server's 24-bit TrueColor visual: red, green and blue bytes as in
+            // 0xRRGGBB.
+            pixels.rgb.push_back(static_cast<uint32_t>(
+                p & (image->red_mask | image->green_mask | image->blue_mask)));
+        }
+    XDestroyImage(image);
+    return pixels;
+}
+
+void HostDisplay::fill(Window window, const Box& box, uint32_t colour)
+{
+    GC gc = XCreateGC(connection, window, 0, nullptr);
+    XSetForeground(connection, gc, pixelOf(colour));
+    XFillRectangle(connection, window, gc, box.left, box.top, static_cast<unsigned>(box.width()),
+                   static_cast<unsigned>(box.height()));
+    XFreeGC(connection, gc);
+    XSync(connection, False);
+}
+
+void HostDisplay::clearWithExposure(Window window, const Box& box)
+{
+    XClearArea(connection, window, box.left, box.top, static_cast<unsigned>(box.width()),
+               static_cast<unsigned>(box.height()), True);
+    XSync(connection, False);
+}
+
+void HostDisplay::click(Window window, int x, int y)
+{
+    const int screen = DefaultScreen(connection);
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(connection, window, RootWindow(connection, screen), x, y, &rootX, &rootY,
+                          &child);
+    XTestFakeMotionEvent(connection, screen, rootX, rootY, CurrentTime);
+    XTestFakeButtonEvent(connection, Button1, True, CurrentTime);
+    XTestFakeButtonEvent(connection, Button1, False, CurrentTime);
+    XSync(connection, False);
+}
+
+void HostDisplay::sync()
+{
+    XSync(connection, False);
+}
+
+// --- PluginInstance ----------------------------------------------------------------------------
+
+PluginInstance::PluginInstance(const std::string& path)
+{
+    if (!library.open(path, error)) return;
+    using Entry = AEffect* (*)(audioMasterCallback);
+    auto entry = reinterpret_cast<Entry>(library.findSymbol("VSTPluginMain"));
+    if (!entry)
+    {
+        error = "no VSTPluginMain in " + path;
+        return;
+    }
+    record = entry(&PluginInstance::callback);
+    if (!record)
+    {
+        error = "the entry of " + path + " made no effect";
+        return;
+    }
+    record->resvd1 = reinterpret_cast<VstIntPtr>(this);
+    dispatch(effOpen);
+    dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    dispatch(effSetBlockSize, 0, 512);
+    dispatch(effMainsChanged, 0, 1);
+}
+
+PluginInstance::~PluginInstance()
+{
+    if (!record) return;
+    if (opened) closeEditor();
+    dispatch(effMainsChanged, 0, 0);
+    dispatch(effClose);
+    record = nullptr;
+}
+
+VstIntPtr PluginInstance::dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                   float opt)
+{
+    return record ? record->dispatcher(record, opcode, index, value, ptr, opt) : 0;
+}
+
+std::string PluginInstance::parameterDisplay(VstInt32 index)
+{
+    char text[256] = {};
+    dispatch(effGetParamDisplay, index, 0, text);
+    return text;
+}
+
+VstIntPtr PluginInstance::openEditor(Window parent, VstIntPtr value)
+{
+    const VstIntPtr result =
+        dispatch(effEditOpen, 0, value, reinterpret_cast<void*>(static_cast<uintptr_t>(parent)));
+    opened = result != 0;
+    return result;
+}
+
+void PluginInstance::closeEditor()
+{
+    dispatch(effEditClose);
+    opened = false;
+}
+
+void PluginInstance::idle(int passes)
+{
+    for (int i = 0; i < passes; ++i)
+        dispatch(effEditIdle);
+}
+
+std::pair<VstIntPtr, VstIntPtr> PluginInstance::typeKey(VstInt32 character, VstIntPtr virtualKey)
+{
+    const VstIntPtr down = dispatch(effEditKeyDown, character, virtualKey);
+    const VstIntPtr up = dispatch(effEditKeyUp, character, virtualKey);
+    return {down, up};
+}
+
+std::vector<float> PluginInstance::processSine(VstInt32 frames)
+{
+    const VstInt32 inputs = record->numInputs;
+    const VstInt32 outputs = record->numOutputs;
+    std::vector<std::vector<float>> in(static_cast<size_t>(inputs), std::vector<float>(frames));
+    std::vector<std::vector<float>> out(static_cast<size_t>(outputs), std::vector<float>(frames));
+    for (auto& channel : in)
+        for (VstInt32 i = 0; i < frames; ++i)
+            channel[i] = 0.8f * static_cast<float>(std::sin(2.0 * M_PI * 440.0 * i / 44100.0));
+    std::vector<float*> inPointers, outPointers;
+    for (auto& channel : in)
+        inPointers.push_back(channel.data());
+    for (auto& channel : out)
+        outPointers.push_back(channel.data());
+    record->processReplacing(record, inPointers.data(), outPointers.data(), frames);
+    std::vector<float> result;
+    for (auto& channel : out)
+        result.insert(result.end(), channel.begin(), channel.end());
+    return result;
+}
+
+std::vector<HostCall> PluginInstance::calls() const
+{
+    std::lock_guard<std::mutex> guard(callsMutex);
+    return recorded;
+}
+
+std::vector<HostCall> PluginInstance::callsOf(VstInt32 opcode) const
+{
+    std::vector<HostCall> result;
+    for (const HostCall& call : calls())
+        if (call.opcode == opcode) result.push_back(call);
+    return result;
+}
+
+void PluginInstance::clearCalls()
+{
+    std::lock_guard<std::mutex> guard(callsMutex);
+    recorded.clear();
+}
+
+VstIntPtr VSTCALLBACK PluginInstance::callback(AEffect* effect, VstInt32 opcode, VstInt32 index,
+                                               VstIntPtr, void*, float opt)
+{
+    auto* self = effect ? reinterpret_cast<PluginInstance*>(effect->resvd1) : nullptr;
+    if (self)
+    {
+        std::lock_guard<std::mutex> guard(self->callsMutex);
+        self->recorded.push_back({opcode, index, opt, std::this_thread::get_id()});
+    }
+    switch (opcode)
+    {
+    case audioMasterVersion:
+        return 2400;
+    case audioMasterGetSampleRate:
+        return 44100;
+    case audioMasterGetBlockSize:
+        return 512;
+    default:
+        return 0;
+    }
+}
+
+// --- helpers -----------------------------------------------------------------------------------
+
+bool idleUntil(const std::function<void()>& idle, const std::function<bool()>& condition,
+               int maxPasses)
+{
+    for (int pass = 0; pass < maxPasses; ++pass)
+    {
+        idle();
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+int sharedSegmentsOfThisProcess()
+{
+    std::ifstream table("/proc/sysvipc/shm");
+    std::string line;
+    std::getline(table, line); // the column names
+    const long self = static_cast<long>(getpid());
+    int count = 0;
+    while (std::getline(table, line))
+    {
+        std::istringstream fields(line);
+        long key = 0, id = 0, size = 0, creator = 0;
+        std::string perms;
+        if (fields >> key >> id >> perms >> size >> creator && creator == self) ++count;
+    }
+    return count;
+}
+
+} // namespace x11host
