@@ -276,7 +276,7 @@ void HostDisplay::clearWithExposure(Window window, const Box& box)
     XSync(connection, False);
 }
 
-void HostDisplay::click(Window window, int x, int y)
+void HostDisplay::movePointer(Window window, int x, int y)
 {
     const int screen = DefaultScreen(connection);
     int rootX = 0, rootY = 0;
@@ -284,9 +284,20 @@ void HostDisplay::click(Window window, int x, int y)
     XTranslateCoordinates(connection, window, RootWindow(connection, screen), x, y, &rootX, &rootY,
                           &child);
     XTestFakeMotionEvent(connection, screen, rootX, rootY, CurrentTime);
-    XTestFakeButtonEvent(connection, Button1, True, CurrentTime);
-    XTestFakeButtonEvent(connection, Button1, False, CurrentTime);
     XSync(connection, False);
+}
+
+void HostDisplay::leftButton(bool down)
+{
+    XTestFakeButtonEvent(connection, Button1, down ? True : False, CurrentTime);
+    XSync(connection, False);
+}
+
+void HostDisplay::click(Window window, int x, int y)
+{
+    movePointer(window, x, y);
+    leftButton(true);
+    leftButton(false);
 }
 
 void HostDisplay::sync()

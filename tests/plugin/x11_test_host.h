@@ -132,7 +132,10 @@ public:
     void fill(Window window, const Box& box, uint32_t colour);
     // Clears a box of a window with exposures: its owner is asked to paint it again.
     void clearWithExposure(Window window, const Box& box);
-    // A left click at a point of a window, through XTest.
+    // The pointer to a point of a window, the left button down or up, a left click at a point:
+    // real input through XTest.
+    void movePointer(Window window, int x, int y);
+    void leftButton(bool down);
     void click(Window window, int x, int y);
     void sync();
 

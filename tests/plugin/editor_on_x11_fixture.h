@@ -1,0 +1,100 @@
+// The fixture of the editor tests on X11: the host's connection with its counting error
+// handler, instances of the built libraries, and what the editor shows compared with the face.
+// Every test ends with no X error having reached the host and the host's handler still in place.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <memory>
+#include <vector>
+
+// Xlib's macros (None, Bool, Status) after gtest, whose names they would replace.
+#include "x11_test_host.h"
+
+namespace x11host
+{
+
+constexpr uint32_t kHostBackground = 0xFF00FF;
+constexpr uint32_t kHostPaint = 0x00FF00;
+
+// What the host window shows where no control lies is the face, pixel for pixel.
+inline ::testing::AssertionResult showsTheFace(HostDisplay& host, Window window)
+{
+    if (!host.isViewable(window)) return ::testing::AssertionFailure() << "window not viewable";
+    const Pixels screen = host.read(window, kWholeEditor);
+    const Pixels& face = faceOnScreen();
+    if (face.width != kEditorWidth || face.height != kEditorHeight)
+        return ::testing::AssertionFailure() << "the face image did not load";
+    for (const Box& band : kFaceOnlyBands)
+    {
+        const Pixels shown = screen.crop(band);
+        const Pixels expected = face.crop(band);
+        if (shown != expected)
+            return ::testing::AssertionFailure()
+                   << "band (" << band.left << "," << band.top << "," << band.right << ","
+                   << band.bottom << "): " << describeDifference(shown, expected);
+    }
+    return ::testing::AssertionSuccess();
+}
+
+inline int openFileDescriptors()
+{
+    int count = 0;
+    if (DIR* dir = opendir("/proc/self/fd"))
+    {
+        while (readdir(dir))
+            ++count;
+        closedir(dir);
+    }
+    return count;
+}
+
+// Every test has the host's connection and its counting error handler; none may see an error.
+class EditorOnX11 : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(host) << "no X display: run this under tests/win64/with_virtual_display.sh";
+        HostErrorHandler::install();
+        HostErrorHandler::clear();
+    }
+
+    void TearDown() override
+    {
+        if (!host) return;
+        host.sync();
+        const std::vector<ReachedError> errors = HostErrorHandler::reached();
+        EXPECT_TRUE(errors.empty()) << HostErrorHandler::describe(errors);
+        EXPECT_TRUE(HostErrorHandler::isInstalled())
+            << "the process's X error handler is no longer the host's own";
+    }
+
+    std::unique_ptr<PluginInstance> load(const char* path = STEREO_PLUGIN_PATH)
+    {
+        auto instance = std::make_unique<PluginInstance>(path);
+        EXPECT_NE(instance->effect(), nullptr) << instance->loadError();
+        return instance;
+    }
+
+    // Opens the instance's editor in the window and idles until the face is on the screen.
+    void openAndShow(PluginInstance& instance, Window parent)
+    {
+        ASSERT_EQ(instance.openEditor(parent), 1);
+        idleUntil([&] { instance.idle(); }, [&] { return showsTheFace(host, parent); });
+        ASSERT_TRUE(showsTheFace(host, parent));
+    }
+
+    // What a freshly opened editor of the instance shows in the box with the values it has now.
+    Pixels freshLook(PluginInstance& instance, Window parent, const Box& box)
+    {
+        instance.closeEditor();
+        openAndShow(instance, parent);
+        return host.read(parent, box);
+    }
+
+    HostDisplay host;
+};
+
+} // namespace x11host
