@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -166,6 +167,22 @@ TEST_F(EditorThreads, ValuesSetOnAnAudioThreadThatProcessesReachTheControlsWhile
     EXPECT_EQ(shown, fresh) << describeDifference(shown, fresh);
 }
 
+// The gesture as the host hears it: the distinct kinds of gesture calls in order, each run of
+// automation counted as one.
+std::vector<VstInt32> gestureOf(const PluginInstance& instance, VstInt32 index)
+{
+    std::vector<VstInt32> gesture;
+    for (const HostCall& call : instance.calls())
+    {
+        if (call.opcode != audioMasterBeginEdit && call.opcode != audioMasterEndEdit &&
+            call.opcode != audioMasterAutomate)
+            continue;
+        EXPECT_EQ(call.index, index);
+        if (gesture.empty() || gesture.back() != call.opcode) gesture.push_back(call.opcode);
+    }
+    return gesture;
+}
+
 // A knob drag keeps the host's thread inside effEditIdle until the button goes up; the editor
 // runs its own idle passes meanwhile. The host's other thread moves the pointer, paints over a
 // part of the editor and asks it to be exposed again, and sets a value as automation would.
@@ -217,7 +234,6 @@ TEST_F(EditorThreads, DuringAKnobDragTheEditorKeepsPaintingAndTheHostHearsOneGes
             pointer.leftButton(false);
             released.store(true);
         });
-    std::vector<HostCall> callsBeforeRelease;
     idleUntil([&] { instance->idle(); }, [&] { return released.load(); }, 1000);
     driver.join();
     instance->idle(3);
@@ -226,21 +242,54 @@ TEST_F(EditorThreads, DuringAKnobDragTheEditorKeepsPaintingAndTheHostHearsOneGes
     EXPECT_TRUE(automationShown.load()) << "a value set during the drag did not show";
     EXPECT_NE(instance->parameter(kInGainParameter), gainBefore) << "the drag changed nothing";
 
-    std::vector<VstInt32> gesture;
-    for (const HostCall& call : instance->calls())
-    {
-        if (call.opcode == audioMasterBeginEdit || call.opcode == audioMasterEndEdit ||
-            call.opcode == audioMasterAutomate)
-        {
-            EXPECT_EQ(call.index, kInGainParameter);
-            if (gesture.empty() || gesture.back() != call.opcode) gesture.push_back(call.opcode);
-        }
-    }
     const std::vector<VstInt32> expected = {audioMasterBeginEdit, audioMasterAutomate,
                                             audioMasterEndEdit};
-    EXPECT_EQ(gesture, expected) << "begin, changes, end: once each";
+    EXPECT_EQ(gestureOf(*instance, kInGainParameter), expected) << "begin, changes, end";
     EXPECT_FALSE(instance->callsOf(audioMasterIdle).empty())
         << "the editor did not give the host idle time during the drag";
+}
+
+// Bitwig-like: the window goes while the user still drags (the host's thread that idles is
+// inside the drag); the drag ends with the button, the gesture ends, no error reaches the host.
+TEST_F(EditorThreads, TheHostDestroyingTheParentDuringAKnobDragEndsTheDragQuietly)
+{
+    auto instance = load();
+    const Window parent = host.createTopLevel(0, 0, kHostBackground);
+    openAndShow(*instance, parent);
+    instance->clearCalls();
+    std::atomic<bool> released{false};
+    std::thread driver(
+        [&]
+        {
+            HostDisplay pointer;
+            if (!pointer) return;
+            pointer.movePointer(parent, kInGainKnob.centreX(), kInGainKnob.top + 4);
+            pointer.leftButton(true);
+            for (int step = 0; step < 10; ++step)
+            {
+                pointer.movePointer(parent, kInGainKnob.centreX() + 2 * step, kInGainKnob.top + 4);
+                std::this_thread::sleep_for(std::chrono::milliseconds(15));
+            }
+            pointer.destroy(parent);
+            for (int step = 0; step < 10; ++step)
+            {
+                // The parent was at the screen's corner.
+                pointer.movePointerOnScreen(kInGainKnob.right, kInGainKnob.centreY() + step);
+                std::this_thread::sleep_for(std::chrono::milliseconds(15));
+            }
+            pointer.leftButton(false);
+            released.store(true);
+        });
+    idleUntil([&] { instance->idle(); }, [&] { return released.load(); }, 1000);
+    driver.join();
+    const bool dragEnded =
+        idleUntil([&] { instance->idle(); },
+                  [&] { return !instance->callsOf(audioMasterEndEdit).empty(); }, 100);
+    EXPECT_TRUE(dragEnded) << "the drag did not end with the button";
+    instance->closeEditor();
+    const std::vector<VstInt32> expected = {audioMasterBeginEdit, audioMasterAutomate,
+                                            audioMasterEndEdit};
+    EXPECT_EQ(gestureOf(*instance, kInGainParameter), expected);
 }
 
 TEST_F(EditorThreads, ClosingAndOpeningAgainWhileAnotherThreadIdlesShowsTheEditorEachTime)
@@ -266,6 +315,65 @@ TEST_F(EditorThreads, ClosingAndOpeningAgainWhileAnotherThreadIdlesShowsTheEdito
     instance->closeEditor();
     host.sync();
     EXPECT_TRUE(host.children(parent).empty());
+}
+
+// Which keys the editor takes depends on the focus, and the answer is the same whether the key
+// comes on the editor's thread or on another (where it waits for the next idle pass).
+struct FocusCase
+{
+    const char* label;
+    const Box* clicked; // where the user clicked before the keys; null: nowhere
+    VstIntPtr takesArrow;
+    VstIntPtr takesCharacter;
+    size_t arrowAutomations; // what the arrow key changes once delivered
+};
+
+TEST_F(EditorThreads, KeysAreTakenAsTheFocusAllowsFromTheEditorsThreadAndFromAnother)
+{
+    const FocusCase cases[] = {
+        {"nothing has the focus", nullptr, 0, 0, 0},
+        {"a knob has the focus", &kInGainKnob, 1, 0, 1},
+        {"a value field is being edited", &kInGainField, 1, 1, 0},
+    };
+    auto instance = load();
+    const Window parent = host.createTopLevel(0, 0, kHostBackground);
+    for (const FocusCase& c : cases)
+    {
+        for (bool otherThread : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.label) +
+                         (otherThread ? ", keys from another thread" : ", keys on idle's thread"));
+            openAndShow(*instance, parent);
+            const Window editor = host.children(parent).at(0);
+            if (c.clicked)
+            {
+                host.click(parent, c.clicked->centreX(), c.clicked->centreY());
+                if (c.clicked == &kInGainField)
+                {
+                    EXPECT_TRUE(idleUntil([&] { instance->idle(); },
+                                          [&] { return !host.children(editor).empty(); }));
+                }
+            }
+            instance->idle(3);
+            instance->clearCalls();
+
+            VstIntPtr arrow = -1, character = -1;
+            auto send = [&]
+            {
+                arrow = instance->typeKey(0, kVirtualKeyLeft).first;
+                character = instance->typeKey('a').first;
+            };
+            if (otherThread)
+                std::thread(send).join();
+            else
+                send();
+            instance->idle(2);
+            EXPECT_EQ(arrow, c.takesArrow) << "the answer to an arrow key";
+            EXPECT_EQ(character, c.takesCharacter) << "the answer to a character";
+            EXPECT_EQ(instance->callsOf(audioMasterAutomate).size(), c.arrowAutomations);
+            instance->closeEditor();
+        }
+    }
 }
 
 // Two editors of one library, each idled on a thread of its own (a host with a GUI thread per
@@ -344,6 +452,10 @@ void drawOnTwoThreadsUnloadAndProvokeAnError()
         const Window secondParent = host.createTopLevel(0, 300, kHostBackground);
         if (first.openEditor(firstParent) != 1 || second.openEditor(secondParent) != 1)
             std::_Exit(3);
+        // Both painted once on this thread: the threads draw only the button, no text.
+        if (!idleUntil([&] { first.idle(); }, [&] { return showsTheFace(host, firstParent); }) ||
+            !idleUntil([&] { second.idle(); }, [&] { return showsTheFace(host, secondParent); }))
+            std::_Exit(4);
         auto redraw = [](PluginInstance& instance)
         {
             for (int pass = 0; pass < 400; ++pass)

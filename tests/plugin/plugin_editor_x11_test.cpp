@@ -78,6 +78,63 @@ TEST_F(HostWindows, TheEditorOpensAsTheParentsOnlyChildAtItsCornerMappedWithFixe
     }
 }
 
+// Compositing hosts give their windows a 32-bit visual with alpha: the editor takes the
+// parent's visual, and what it shows must be opaque there too.
+TEST_F(HostWindows, AParentOnAVisualWithAlphaGetsAnEditorOfThatVisualThatShowsOpaque)
+{
+    const Window parent = host.createAlphaTopLevel(0, 0, kHostBackground);
+    if (!parent) GTEST_SKIP() << "the server has no 32-bit visual";
+    auto instance = load();
+    ASSERT_EQ(instance->openEditor(parent), 1);
+    host.sync();
+    const std::vector<Window> children = host.children(parent);
+    ASSERT_EQ(children.size(), 1u);
+    XWindowAttributes parentAttributes{}, editorAttributes{};
+    ASSERT_TRUE(XGetWindowAttributes(host.display(), parent, &parentAttributes));
+    ASSERT_TRUE(XGetWindowAttributes(host.display(), children[0], &editorAttributes));
+    EXPECT_EQ(editorAttributes.depth, 32);
+    EXPECT_EQ(editorAttributes.visual, parentAttributes.visual);
+    EXPECT_TRUE(idleUntil([&] { instance->idle(); }, [&] { return showsTheFace(host, parent); }));
+    EXPECT_TRUE(showsTheFace(host, parent));
+    EXPECT_TRUE(host.opaque(parent, kWholeEditor)) << "the editor shows with alpha below opaque";
+
+    // The value field's edit window too.
+    host.click(parent, kInGainField.centreX(), kInGainField.centreY());
+    EXPECT_TRUE(
+        idleUntil([&] { instance->idle(); }, [&] { return !host.children(children[0]).empty(); }))
+        << "the click did not open the value field";
+    instance->idle(2);
+    EXPECT_TRUE(host.opaque(parent, kInGainField)) << "the value field shows with alpha";
+}
+
+TEST_F(HostWindows, EditorCallsBeforeOpeningAndAfterClosingAnswerZeroAndChangeNothing)
+{
+    auto instance = load();
+    const Window parent = host.createTopLevel(0, 0, kHostBackground);
+    auto callsWithoutEditor = [&]
+    {
+        instance->idle(2);
+        EXPECT_EQ(instance->typeKey('a'), std::make_pair(VstIntPtr(0), VstIntPtr(0)));
+        EXPECT_EQ(instance->typeKey(0, kVirtualKeyLeft),
+                  std::make_pair(VstIntPtr(0), VstIntPtr(0)));
+        instance->setParameter(kInGainParameter, 0.4f);
+        instance->closeEditor();
+        host.sync();
+        EXPECT_TRUE(host.children(parent).empty());
+    };
+    {
+        SCOPED_TRACE("before the first effEditOpen");
+        callsWithoutEditor();
+    }
+    openAndShow(*instance, parent);
+    instance->closeEditor();
+    {
+        SCOPED_TRACE("after effEditClose");
+        callsWithoutEditor();
+    }
+    openAndShow(*instance, parent);
+}
+
 struct PairCase
 {
     const char* label;

@@ -178,6 +178,24 @@ Window HostDisplay::createTopLevel(int x, int y, uint32_t background, int width,
     return window;
 }
 
+Window HostDisplay::createAlphaTopLevel(int x, int y, uint32_t background)
+{
+    const int screen = DefaultScreen(connection);
+    XVisualInfo info{};
+    if (!XMatchVisualInfo(connection, screen, 32, TrueColor, &info)) return 0;
+    const Window root = RootWindow(connection, screen);
+    XSetWindowAttributes attributes{};
+    attributes.colormap = XCreateColormap(connection, root, info.visual, AllocNone);
+    attributes.background_pixel = 0xFF000000ul | background;
+    attributes.border_pixel = 0;
+    attributes.event_mask = StructureNotifyMask;
+    const Window window = XCreateWindow(
+        connection, root, x, y, kEditorWidth, kEditorHeight, 0, 32, InputOutput, info.visual,
+        CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
+    map(window);
+    return window;
+}
+
 void HostDisplay::map(Window window)
 {
     XMapWindow(connection, window);
@@ -259,6 +277,26 @@ Pixels HostDisplay::read(Window window, const Box& box)
     return pixels;
 }
 
+bool HostDisplay::opaque(Window window, const Box& box)
+{
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(connection, window, &attributes)) return false;
+    XImage* image =
+        XGetImage(connection, window, box.left, box.top, static_cast<unsigned>(box.width()),
+                  static_cast<unsigned>(box.height()), AllPlanes, ZPixmap);
+    if (!image) return false;
+    const unsigned long all =
+        attributes.depth >= 32 ? 0xFFFFFFFFul : ((1ul << attributes.depth) - 1);
+    const Visual* visual = attributes.visual;
+    const unsigned long colour = visual->red_mask | visual->green_mask | visual->blue_mask;
+    bool result = true;
+    for (int y = 0; y < box.height() && result; ++y)
+        for (int x = 0; x < box.width() && result; ++x)
+            result = ((XGetPixel(image, x, y) | colour) & all) == all;
+    XDestroyImage(image);
+    return result;
+}
+
 void HostDisplay::fill(Window window, const Box& box, uint32_t colour)
 {
     GC gc = XCreateGC(connection, window, 0, nullptr);
@@ -283,7 +321,12 @@ void HostDisplay::movePointer(Window window, int x, int y)
     Window child = 0;
     XTranslateCoordinates(connection, window, RootWindow(connection, screen), x, y, &rootX, &rootY,
                           &child);
-    XTestFakeMotionEvent(connection, screen, rootX, rootY, CurrentTime);
+    movePointerOnScreen(rootX, rootY);
+}
+
+void HostDisplay::movePointerOnScreen(int x, int y)
+{
+    XTestFakeMotionEvent(connection, DefaultScreen(connection), x, y, CurrentTime);
     XSync(connection, False);
 }
 

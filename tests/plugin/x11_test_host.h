@@ -116,6 +116,9 @@ public:
     // place on the screen, in a background colour of its own (0xRRGGBB).
     Window createTopLevel(int x, int y, uint32_t background, int width = kEditorWidth,
                           int height = kEditorHeight);
+    // The same on a 32-bit visual with alpha, as compositing hosts make them; 0 when the server
+    // has no such visual.
+    Window createAlphaTopLevel(int x, int y, uint32_t background);
     void destroy(Window window);
     void map(Window window);
     void unmap(Window window);
@@ -128,6 +131,9 @@ public:
     // What the window shows on the screen in the box (window coordinates); the window must be
     // viewable.
     Pixels read(Window window, const Box& box);
+    // Every pixel of the box has all the bits beyond red, green and blue set (alpha opaque on a
+    // 32-bit visual; trivially true on a 24-bit one).
+    bool opaque(Window window, const Box& box);
     // Paints a box of a window (any client's) in a colour, as a careless host might.
     void fill(Window window, const Box& box, uint32_t colour);
     // Clears a box of a window with exposures: its owner is asked to paint it again.
@@ -135,6 +141,7 @@ public:
     // The pointer to a point of a window, the left button down or up, a left click at a point:
     // real input through XTest.
     void movePointer(Window window, int x, int y);
+    void movePointerOnScreen(int x, int y);
     void leftButton(bool down);
     void click(Window window, int x, int y);
     void sync();
