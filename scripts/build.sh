@@ -2,7 +2,8 @@
 # Configures and builds the given targets (default: native win32 win64) into build/<target>.
 #   native  Linux plug-ins (.so), host tool, tests and benchmarks
 #   asan    the native tree with AddressSanitizer and UndefinedBehaviorSanitizer
-#   tsan    the native concurrency test with ThreadSanitizer
+#   tsan    the native concurrency tests with ThreadSanitizer: the engine's, and the built
+#           library's editor on X11 called from several threads
 #   win32   32-bit Windows plug-in DLLs
 #   win64   64-bit Windows plug-in DLLs, host tool and tests (run under Wine)
 set -euo pipefail
@@ -31,7 +32,8 @@ for target in "${targets[@]}"; do
         ;;
     tsan)
         configure tsan -DBRAMBLE_SANITIZE=thread -DBRAMBLE_BENCHMARKS=OFF
-        cmake --build "$ROOT/build/tsan" -j "$JOBS" --target concurrency_test
+        cmake --build "$ROOT/build/tsan" -j "$JOBS" --target concurrency_test \
+            plugin_editor_x11_concurrency_test
         ;;
     win32 | win64)
         "$ROOT/scripts/build-win-deps.sh"
