@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -30,7 +31,8 @@ namespace
 // The FreeType library, the fontconfig configuration and the faces loaded so far. One per
 // module, built on first use and torn down when the module goes. fontconfig itself is shared
 // with whoever else in the process uses it (a second plug-in library, the host), so it is never
-// shut down from here.
+// shut down from here. Editors of two instances may draw on two threads at once, and neither
+// FreeType's library nor a face is safe for that: every use holds the engine's lock.
 class CSoftFontEngine
 {
 public:
@@ -97,6 +99,8 @@ public:
         return loaded;
     }
 
+    std::mutex lock;
+
 private:
     FT_Library library = nullptr;
     FcConfig* config = nullptr;
@@ -125,6 +129,7 @@ FT_ULong characterCode(char c)
 CSoftFont::CSoftFont(const CFontDescription& description)
 {
     const bool wantBold = description.weight >= kFontWeightBold;
+    std::lock_guard<std::mutex> guard(fontEngine().lock);
     face = fontEngine().find(description.faceName, wantBold, description.italic);
     pixelSize = std::abs(description.height);
     if (pixelSize == 0) pixelSize = 12;
@@ -157,6 +162,7 @@ CPoint CSoftFont::extent(const char* text) const
     int32_t width = 0;
     if (face && text)
     {
+        std::lock_guard<std::mutex> guard(fontEngine().lock);
         FT_Face f = face->face;
         FT_Set_Pixel_Sizes(f, 0, static_cast<FT_UInt>(pixelSize));
         for (const char* c = text; *c; ++c)
@@ -173,6 +179,7 @@ void CSoftFont::render(const char* text, CPoint origin,
                        const std::function<void(int32_t, int32_t)>& ink) const
 {
     if (!face || !text) return;
+    std::lock_guard<std::mutex> guard(fontEngine().lock);
     FT_Face f = face->face;
     FT_Set_Pixel_Sizes(f, 0, static_cast<FT_UInt>(pixelSize));
     const int32_t baseline = origin.y + ascentPixels;

@@ -129,9 +129,10 @@ CX11EditField::~CX11EditField()
         device.selectObject(previousFont);
         device.deleteObject(font);
     }
-    if (windowGone || !xid) return;
     CX11ErrorTrap trap(display);
+    // The graphics context outlives a window the host destroyed, and holds client memory.
     if (gc) XFreeGC(display, gc);
+    if (windowGone || !xid) return;
     XDestroyWindow(display, xid);
     handFocusBack();
 }

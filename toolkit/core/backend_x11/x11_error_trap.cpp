@@ -1,6 +1,7 @@
 #include "toolkit/core/backend_x11/x11_error_trap.h"
 
 #include <atomic>
+#include <mutex>
 
 namespace
 {
@@ -8,16 +9,26 @@ namespace
 // connection, so the handler finds its trap here.
 thread_local CX11ErrorTrap* tInnermostTrap = nullptr;
 
-// The handler that was in place before any trap: errors of connections that are not the
-// plug-in's go there, whichever thread reads them.
+// Editors on several threads open traps that overlap in time: the handler goes in with the first
+// open trap of the module and the host's comes back with the last, whatever the order.
+std::mutex gInstallLock;
+int gOpenTraps = 0;
+// The handler that was in place before: errors of connections that are not the plug-in's go
+// there, whichever thread reads them.
 std::atomic<XErrorHandler> gHostErrorHandler{nullptr};
 } // namespace
 
 CX11ErrorTrap::CX11ErrorTrap(Display* display) : display(display)
 {
     if (!display) return;
-    previous = XSetErrorHandler(&CX11ErrorTrap::handler);
-    if (previous != &CX11ErrorTrap::handler) gHostErrorHandler.store(previous);
+    {
+        std::lock_guard<std::mutex> guard(gInstallLock);
+        if (gOpenTraps++ == 0)
+        {
+            const XErrorHandler previous = XSetErrorHandler(&CX11ErrorTrap::handler);
+            if (previous != &CX11ErrorTrap::handler) gHostErrorHandler.store(previous);
+        }
+    }
     outer = tInnermostTrap;
     tInnermostTrap = this;
 }
@@ -27,7 +38,11 @@ CX11ErrorTrap::~CX11ErrorTrap()
     if (!display) return;
     sync();
     tInnermostTrap = outer;
-    XSetErrorHandler(previous);
+    std::lock_guard<std::mutex> guard(gInstallLock);
+    if (--gOpenTraps > 0) return;
+    const XErrorHandler current = XSetErrorHandler(gHostErrorHandler.load());
+    // A handler that someone else installed meanwhile stays.
+    if (current != &CX11ErrorTrap::handler) XSetErrorHandler(current);
 }
 
 void CX11ErrorTrap::sync()

@@ -26,7 +26,6 @@ private:
     static int handler(Display* display, XErrorEvent* event);
 
     Display* display;
-    XErrorHandler previous = nullptr;
     CX11ErrorTrap* outer = nullptr;
     int errorCount = 0;
     XID failedResource = 0;
