@@ -5,6 +5,7 @@
 #include "editor_on_x11_fixture.h"
 
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <cmath>
 #include <cstdio>
@@ -519,6 +520,112 @@ TEST_F(UnusualHosts, AfterTheHostUnmapsAndMapsTheParentAgainTheEditorShowsTheCur
     const Pixels shown = host.read(parent, kWholeEditor);
     const Pixels fresh = freshLook(*instance, parent, kWholeEditor);
     EXPECT_EQ(shown, fresh) << describeDifference(shown, fresh);
+}
+
+TEST_F(UnusualHosts, AfterTheHostMovesItsWindowIntoAnotherTheEditorStillDrawsAndReacts)
+{
+    auto instance = load();
+    const Window parent = host.createTopLevel(0, 0, kHostBackground);
+    // Beside the parent, not over it: what a window hides is not on the screen to read.
+    const Window dock = host.createTopLevel(0, 300, 0x202020, 900, 400);
+    openAndShow(*instance, parent);
+    host.reparent(parent, dock);
+    EXPECT_TRUE(idleUntil([&] { instance->idle(); }, [&] { return showsTheFace(host, parent); }));
+    instance->idle(2);
+
+    const Pixels gainBefore = host.read(parent, kInGainControls);
+    instance->setParameter(kInGainParameter, 0.1f);
+    instance->idle();
+    EXPECT_NE(host.read(parent, kInGainControls), gainBefore);
+    instance->clearCalls();
+    host.click(parent, kRouteButton.centreX(), kRouteButton.centreY());
+    EXPECT_TRUE(idleUntil([&] { instance->idle(); },
+                          [&] { return !instance->callsOf(audioMasterAutomate).empty(); }))
+        << "a click in the moved window did not reach the editor";
+}
+
+// --- Value fields ------------------------------------------------------------------------------
+
+using ValueFields = EditorOnX11;
+
+TEST_F(ValueFields, KeysTypedOnTheKeyboardIntoAnOpenFieldEnterTheValueOnce)
+{
+    auto instance = load();
+    const Window parent = host.createTopLevel(0, 0, kHostBackground);
+    openAndShow(*instance, parent);
+    const Window editor = host.children(parent).at(0);
+    host.click(parent, kInGainField.centreX(), kInGainField.centreY());
+    ASSERT_TRUE(
+        idleUntil([&] { instance->idle(); }, [&] { return !host.children(editor).empty(); }))
+        << "the click did not open the value field";
+    instance->clearCalls();
+    for (unsigned long key : {XK_minus, XK_1, XK_2, XK_Return})
+    {
+        host.pressKey(key);
+        instance->idle();
+    }
+    EXPECT_TRUE(idleUntil([&] { instance->idle(); },
+                          [&] { return !instance->callsOf(audioMasterAutomate).empty(); }));
+    instance->idle(5);
+    const std::vector<HostCall> automated = instance->callsOf(audioMasterAutomate);
+    ASSERT_EQ(automated.size(), 1u) << "the value must arrive exactly once";
+    EXPECT_EQ(automated[0].index, kInGainParameter);
+    EXPECT_FLOAT_EQ(automated[0].opt, static_cast<float>(0.5 * std::pow(10.0, -12.0 / 20.0)));
+    EXPECT_EQ(instance->parameterDisplay(kInGainParameter), "-12.0");
+    EXPECT_TRUE(host.children(editor).empty()) << "the field is still open";
+}
+
+// The field takes the keyboard while it is open; when it closes, however that happens, the
+// keyboard goes back to the host's window that had it, or the host's shortcuts stop working.
+TEST_F(ValueFields, WhenAFieldClosesTheKeyboardFocusGoesBackToTheHostsWindow)
+{
+    enum Closing
+    {
+        kReturnFromHost,
+        kReturnOnKeyboard,
+        kClickElsewhere
+    };
+    struct CloseCase
+    {
+        const char* label;
+        Closing closing;
+    };
+    const CloseCase cases[] = {
+        {"Return sent by the host", kReturnFromHost},
+        {"Return typed on the keyboard", kReturnOnKeyboard},
+        {"a click on the face beside the field", kClickElsewhere},
+    };
+    auto instance = load();
+    const Window parent = host.createTopLevel(0, 0, kHostBackground);
+    for (const CloseCase& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        openAndShow(*instance, parent);
+        const Window editor = host.children(parent).at(0);
+        host.setFocus(parent);
+        host.click(parent, kInGainField.centreX(), kInGainField.centreY());
+        ASSERT_TRUE(
+            idleUntil([&] { instance->idle(); }, [&] { return !host.children(editor).empty(); }));
+        const Window field = host.children(editor).at(0);
+        EXPECT_EQ(host.focus(), field) << "the open field does not have the keyboard";
+        switch (c.closing)
+        {
+        case kReturnFromHost:
+            instance->typeKey(0, kVirtualKeyReturn);
+            break;
+        case kReturnOnKeyboard:
+            host.pressKey(XK_Return);
+            break;
+        case kClickElsewhere:
+            host.click(parent, 20, 120);
+            break;
+        }
+        EXPECT_TRUE(
+            idleUntil([&] { instance->idle(); }, [&] { return host.children(editor).empty(); }))
+            << "the field did not close";
+        EXPECT_EQ(host.focus(), parent) << "the keyboard did not go back to the host's window";
+        instance->closeEditor();
+    }
 }
 
 } // namespace

@@ -343,6 +343,34 @@ void HostDisplay::click(Window window, int x, int y)
     leftButton(false);
 }
 
+void HostDisplay::pressKey(unsigned long keysym)
+{
+    const KeyCode code = XKeysymToKeycode(connection, static_cast<KeySym>(keysym));
+    XTestFakeKeyEvent(connection, code, True, CurrentTime);
+    XTestFakeKeyEvent(connection, code, False, CurrentTime);
+    XSync(connection, False);
+}
+
+void HostDisplay::reparent(Window window, Window newParent)
+{
+    XReparentWindow(connection, window, newParent, 0, 0);
+    XSync(connection, False);
+}
+
+void HostDisplay::setFocus(Window window)
+{
+    XSetInputFocus(connection, window, RevertToParent, CurrentTime);
+    XSync(connection, False);
+}
+
+Window HostDisplay::focus()
+{
+    Window focused = 0;
+    int revert = 0;
+    XGetInputFocus(connection, &focused, &revert);
+    return focused;
+}
+
 void HostDisplay::sync()
 {
     XSync(connection, False);

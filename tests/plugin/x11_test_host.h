@@ -144,6 +144,12 @@ public:
     void movePointerOnScreen(int x, int y);
     void leftButton(bool down);
     void click(Window window, int x, int y);
+    // A key pressed and released on the keyboard, through XTest: it goes where the focus is.
+    void pressKey(unsigned long keysym);
+    // Moves a window of the host's into another one at its corner (a host docking a window).
+    void reparent(Window window, Window newParent);
+    void setFocus(Window window);
+    Window focus();
     void sync();
 
 private:
