@@ -367,11 +367,13 @@ class QuickClicks(EditorTest):
 
     def test_a_tap_on_the_route_button_toggles_it_with_one_edit_whether_busy_or_idle(self):
         editor = self.open_editor()
-        for busy, expected in [(True, 1.0), (False, 0.0)]:
+        for busy, start in [(True, 0.0), (False, 1.0)]:
             with self.subTest(busy=busy):
+                editor.set(0, start)
+                editor.pump(100)
                 editor.mark()
                 self.tap(editor, ROUTE_BUTTON, busy)
-                self.assertValueSoon(editor, 0, expected)
+                self.assertValueSoon(editor, 0, 1.0 - start)
                 self.assertEqual(gestures(editor.callbacks()), gesture_on(0))
         self.assertEqual(editor.quit(), 0)
 
