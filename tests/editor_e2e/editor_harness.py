@@ -476,12 +476,16 @@ class EditorSession:
         self.process.stdin.flush()
         time.sleep(lead_seconds)
         started = time.monotonic()
-        yield
-        done_before_the_end = not self.replies.empty()
+        done_before_the_end = True
         try:
-            reply = self.replies.get(timeout=REPLY_SECONDS + milliseconds / 1000)
-        except queue.Empty:
-            raise AssertionError("no reply to 'busy':\n" + self.stderr_text())
+            yield
+            done_before_the_end = not self.replies.empty()
+        finally:
+            # Taken however the body ends, so that later commands get their own replies.
+            try:
+                reply = self.replies.get(timeout=REPLY_SECONDS + milliseconds / 1000)
+            except queue.Empty:
+                raise AssertionError("no reply to 'busy':\n" + self.stderr_text())
         busy_since = time.monotonic() - milliseconds / 1000
         if reply != "ok":
             raise AssertionError("'busy' answered %r" % reply)
