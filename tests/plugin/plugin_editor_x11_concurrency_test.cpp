@@ -1,12 +1,14 @@
 // The built library's editor on X11 called from more than one thread, as hosts do: idle on one
 // thread while keys come from another, automation and audio on a thread of their own while the
-// editor idles. Runs on a private X server, and under ThreadSanitizer in the thread-sanitizer
-// build.
+// editor idles. Runs on a private X server, as a host without Xlib's thread support and as one
+// that calls XInitThreads first (BRAMBLE_HOST_XINITTHREADS=1), and under ThreadSanitizer in the
+// thread-sanitizer build.
 #include "editor_on_x11_fixture.h"
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,6 +61,10 @@ using EditorThreads = EditorOnX11;
 
 TEST_F(EditorThreads, KeysFromAnotherThreadThanIdleEnterTheTypedValueExactlyOnce)
 {
+    const char* initThreads = std::getenv("BRAMBLE_HOST_XINITTHREADS");
+    if (initThreads && std::string(initThreads) == "1")
+        ASSERT_TRUE(HostDisplay::threadsInitialised())
+            << "this run is for a host with XInitThreads";
     auto instance = load();
     const Window parent = host.createTopLevel(0, 0, kHostBackground);
     openAndShow(*instance, parent);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -144,6 +145,22 @@ std::string HostErrorHandler::describe(const std::vector<ReachedError>& errors)
 }
 
 // --- HostDisplay -------------------------------------------------------------------------------
+
+namespace
+{
+// Most hosts built on a toolkit (Qt, JUCE) turn on Xlib's thread support before any connection
+// exists; BRAMBLE_HOST_XINITTHREADS=1 makes this host one of them.
+const bool gThreadsInitialised = []
+{
+    const char* wanted = std::getenv("BRAMBLE_HOST_XINITTHREADS");
+    return wanted && std::strcmp(wanted, "1") == 0 && XInitThreads() != 0;
+}();
+} // namespace
+
+bool HostDisplay::threadsInitialised()
+{
+    return gThreadsInitialised;
+}
 
 HostDisplay::HostDisplay() : connection(XOpenDisplay(nullptr)) {}
 

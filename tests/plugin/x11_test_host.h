@@ -110,6 +110,8 @@ public:
     HostDisplay& operator=(const HostDisplay&) = delete;
 
     Display* display() const { return connection; }
+    // Whether this process called XInitThreads before its first connection.
+    static bool threadsInitialised();
     explicit operator bool() const { return connection != nullptr; }
 
     // A mapped top-level window of the host's, of the editor's size unless told otherwise, at a
