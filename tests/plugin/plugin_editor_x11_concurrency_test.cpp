@@ -63,8 +63,10 @@ TEST_F(EditorThreads, KeysFromAnotherThreadThanIdleEnterTheTypedValueExactlyOnce
 {
     const char* initThreads = std::getenv("BRAMBLE_HOST_XINITTHREADS");
     if (initThreads && std::string(initThreads) == "1")
+    {
         ASSERT_TRUE(HostDisplay::threadsInitialised())
             << "this run is for a host with XInitThreads";
+    }
     auto instance = load();
     const Window parent = host.createTopLevel(0, 0, kHostBackground);
     openAndShow(*instance, parent);
