@@ -300,6 +300,56 @@ TEST_F(EditorThreads, TheHostDestroyingTheParentDuringAKnobDragEndsTheDragQuietl
     EXPECT_EQ(gestureOf(*instance, kInGainParameter), expected);
 }
 
+// Drags the In.Gain knob from its top a quarter turn to the right, the pointer driven from a
+// thread of its own while this one idles (and stays inside effEditIdle for the drag); the value
+// the drag leaves.
+float dragInGainKnob(PluginInstance& instance, Window parent)
+{
+    std::atomic<bool> released{false};
+    std::thread driver(
+        [&]
+        {
+            HostDisplay pointer;
+            if (!pointer) return;
+            pointer.movePointer(parent, kInGainKnob.centreX(), kInGainKnob.top + 4);
+            pointer.leftButton(true);
+            for (int step = 0; step <= 12; ++step)
+            {
+                const double angle = M_PI / 2 - step * (M_PI / 4) / 12;
+                const int x = kInGainKnob.centreX() + static_cast<int>(28 * std::cos(angle));
+                const int y = kInGainKnob.centreY() - static_cast<int>(28 * std::sin(angle));
+                pointer.movePointer(parent, x, y);
+                std::this_thread::sleep_for(std::chrono::milliseconds(15));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            pointer.leftButton(false);
+            released.store(true);
+        });
+    idleUntil([&] { instance.idle(); }, [&] { return released.load(); }, 1000);
+    driver.join();
+    instance.idle(3);
+    return instance.parameter(kInGainParameter);
+}
+
+// Hosts put the editor in a container somewhere inside their window: a drag must come out the
+// same wherever that is on the screen.
+TEST_F(EditorThreads, AKnobDragEndsAtTheSameValueWhereverTheHostPutsTheEditor)
+{
+    auto instance = load();
+    const Window corner = host.createTopLevel(0, 0, kHostBackground);
+    openAndShow(*instance, corner);
+    const float atTheCorner = dragInGainKnob(*instance, corner);
+    EXPECT_NE(atTheCorner, 0.5f) << "the drag changed nothing";
+    instance->closeEditor();
+
+    const Window outer = host.createTopLevel(211, 249, 0x303030, 900, 400);
+    const Window container = host.createChild(outer, 37, 53, kHostBackground);
+    instance->setParameter(kInGainParameter, 0.5f);
+    openAndShow(*instance, container);
+    const float nested = dragInGainKnob(*instance, container);
+    EXPECT_FLOAT_EQ(nested, atTheCorner);
+}
+
 TEST_F(EditorThreads, ClosingAndOpeningAgainWhileAnotherThreadIdlesShowsTheEditorEachTime)
 {
     auto instance = load();

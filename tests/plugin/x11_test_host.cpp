@@ -195,6 +195,19 @@ Window HostDisplay::createTopLevel(int x, int y, uint32_t background, int width,
     return window;
 }
 
+Window HostDisplay::createChild(Window parent, int x, int y, uint32_t background, int width,
+                                int height)
+{
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = pixelOf(background);
+    attributes.event_mask = StructureNotifyMask;
+    const Window window = XCreateWindow(
+        connection, parent, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+        CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
+    map(window);
+    return window;
+}
+
 Window HostDisplay::createAlphaTopLevel(int x, int y, uint32_t background)
 {
     const int screen = DefaultScreen(connection);

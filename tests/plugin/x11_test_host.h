@@ -118,6 +118,9 @@ public:
     // place on the screen, in a background colour of its own (0xRRGGBB).
     Window createTopLevel(int x, int y, uint32_t background, int width = kEditorWidth,
                           int height = kEditorHeight);
+    // A mapped child window of one of the host's windows, at a place inside it.
+    Window createChild(Window parent, int x, int y, uint32_t background, int width = kEditorWidth,
+                       int height = kEditorHeight);
     // The same on a 32-bit visual with alpha, as compositing hosts make them; 0 when the server
     // has no such visual.
     Window createAlphaTopLevel(int x, int y, uint32_t background);
