@@ -6,6 +6,8 @@
 #include "value_texts.h"
 #include "variant.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -23,6 +25,15 @@ void copyText(char* destination, const char* source)
 bool inParameterRange(VstInt32 index)
 {
     return static_cast<uint32_t>(index) < static_cast<uint32_t>(kNumParams);
+}
+
+// What a parameter holds for a value the host sends (not NaN): the switches exactly 0 or 1,
+// everything else clamped to 0..1, so that no infinity or huge gain reaches the signal path.
+// -0 and tiny negatives become +0.
+float storedValue(VstInt32 index, float value)
+{
+    if (isSwitch(index)) return value < 0.5f ? 0.0f : 1.0f;
+    return value > 0.0f ? std::min(value, 1.0f) : 0.0f;
 }
 
 } // namespace
@@ -90,10 +101,10 @@ void PluginCore::setSampleRate(float newRate)
 
 void PluginCore::setParameter(VstInt32 index, float value)
 {
-    if (inParameterRange(index))
+    // NaN is no value at all: the parameter keeps the one it has.
+    if (inParameterRange(index) && !std::isnan(value))
     {
-        // The switches hold exactly 0 or 1; NaN switches on like 0.5 does.
-        float stored = isSwitch(index) ? (value < 0.5f ? 0.0f : 1.0f) : value;
+        float stored = storedValue(index, value);
         programs[curProgram].values[index] = stored;
         paramValues[index].store(stored, std::memory_order_relaxed);
         settingsGeneration.fetch_add(1, std::memory_order_release);

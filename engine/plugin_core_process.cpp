@@ -14,7 +14,7 @@ using stage::splat;
 struct PluginCore::FrameSettings
 {
     bool shaperFirst;
-    bool bypassesNothing; // asymmetry at its centre (or NaN): neither polarity bypasses
+    bool bypassesNothing; // asymmetry at its centre: neither polarity bypasses
     Lanes inGain;
     bool shaperOn, integratorOn;
     Lanes shThr, shSlope;
@@ -31,7 +31,6 @@ PluginCore::FrameSettings PluginCore::readFrameSettings()
     const double asymm = live(kAsymm);
 
     FrameSettings s;
-    // A NaN route counts as integrator first.
     s.shaperFirst = live(kRoute) < 0.5;
     s.inGain = splat<Lanes>(live(kInGain));
     s.shThr = splat<Lanes>(live(kShThr));

@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -30,29 +32,59 @@ TEST(Parameters, aFreshEffectHoldsTheDefaultsInEveryProgram)
     }
 }
 
-TEST(Parameters, switchesAreQuantisedAndEverythingElseIsStoredAsReceived)
+TEST(Parameters, theHostsValuesAreClampedToTheRangeAndNaNLeavesTheValueAsItWas)
 {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float tiniest = std::numeric_limits<float>::denorm_min();
+    const float epsilon = std::numeric_limits<float>::epsilon();
     struct Case
     {
-        int index;
-        float sent, stored;
+        float sent;
+        // What a continuous parameter that held 0.3 holds after it, and a switch that held 0
+        // and one that held 1.
+        float continuous, switchFromOff, switchFromOn;
     };
     const Case cases[] = {
-        {kShEnable, 0.5f, 1.0f},   {kIntEnable, 0.4999f, 0.0f}, {kShEnable, 0.7f, 1.0f},
-        {kIntEnable, -3.0f, 0.0f}, {kShEnable, NAN, 1.0f},      {kIntEnable, 1e30f, 1.0f},
-        {kRoute, 0.5f, 0.5f},      {kRoute, 0.49f, 0.49f},      {kAsymm, 1.7f, 1.7f},
-        {kShThr, -7.0f, -7.0f},    {kInGain, 1e30f, 1e30f},     {kIntCh, INFINITY, INFINITY},
+        {nan, 0.3f, 0.0f, 1.0f},
+        {-nan, 0.3f, 0.0f, 1.0f},
+        {inf, 1.0f, 1.0f, 1.0f},
+        {-inf, 0.0f, 0.0f, 0.0f},
+        {1e30f, 1.0f, 1.0f, 1.0f},
+        {-1e30f, 0.0f, 0.0f, 0.0f},
+        {-0.0f, 0.0f, 0.0f, 0.0f}, // stored as +0
+        {-1e-30f, 0.0f, 0.0f, 0.0f},
+        {-tiniest, 0.0f, 0.0f, 0.0f},
+        {1.0f + epsilon, 1.0f, 1.0f, 1.0f},
+        {1.0f, 1.0f, 1.0f, 1.0f},
+        {0.0f, 0.0f, 0.0f, 0.0f},
+        {0.25f, 0.25f, 0.0f, 0.0f},
+        {0.4999f, 0.4999f, 0.0f, 0.0f},
+        {0.5f, 0.5f, 1.0f, 1.0f},
     };
-    for (const Case& c : cases)
-    {
-        PluginCore effect(silentHost);
-        effect.setParameter(c.index, c.sent);
-        EXPECT_EQ(effect.getParameter(c.index), c.stored)
-            << "index " << c.index << " sent " << c.sent;
-    }
-    PluginCore effect(silentHost);
-    effect.setParameter(kOutGain, NAN);
-    EXPECT_TRUE(std::isnan(effect.getParameter(kOutGain)));
+    auto sameBits = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (int index = 0; index < kNumParams; ++index)
+        for (const Case& c : cases)
+            for (float before :
+                 isSwitch(index) ? std::vector<float>{0.0f, 1.0f} : std::vector<float>{0.3f})
+            {
+                const float expected = !isSwitch(index) ? c.continuous
+                                       : before == 0.0f ? c.switchFromOff
+                                                        : c.switchFromOn;
+                PluginCore instance(silentHost);
+                AEffect* effect = instance.getAeffect();
+                effect->setParameter(effect, index, before);
+                effect->setParameter(effect, index, c.sent);
+                const float stored = effect->getParameter(effect, index);
+                EXPECT_TRUE(sameBits(stored, expected))
+                    << kParameterNames[index] << " at " << before << " sent " << c.sent << " holds "
+                    << stored << " instead of " << expected;
+                // The program's record holds the same value.
+                instance.setProgram(1);
+                instance.setProgram(0);
+                EXPECT_TRUE(sameBits(effect->getParameter(effect, index), expected))
+                    << kParameterNames[index] << " sent " << c.sent << ", back from program 1";
+            }
 }
 
 TEST(Parameters, indicesOutsideTheSetStoreNothingAndReadAsZero)

@@ -19,10 +19,17 @@ struct ReferenceChain
             p[i] = kDefaultValues[i];
     }
 
-    // What the effect stores for a value the host sends.
+    // What the effect stores for a value the host sends: nothing for NaN, the switches 0 or 1,
+    // everything else clamped to 0..1 (with +0 for -0).
     void set(int index, float value)
     {
-        if (index == kShEnable || index == kIntEnable) value = value < 0.5f ? 0.0f : 1.0f;
+        if (std::isnan(value)) return;
+        if (index == kShEnable || index == kIntEnable)
+            value = value < 0.5f ? 0.0f : 1.0f;
+        else if (value > 1.0f)
+            value = 1.0f;
+        else if (!(value > 0.0f))
+            value = 0.0f;
         p[index] = value;
     }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 
@@ -202,6 +203,42 @@ TEST(SignalPath, keepsItsFormulasAtEverySampleRate)
             ASSERT_EQ(output[k], expected) << "rate " << rate << ", frame " << k;
         }
     }
+}
+
+template <class Sample> void expectFiniteOutputAfterWildValues()
+{
+    const float wild[] = {NAN, -NAN, INFINITY, -INFINITY, 1e30f, -1e30f};
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> loud(-1.5, 1.5);
+    std::vector<Sample> input(256);
+    for (int index = 0; index < kNumParams; ++index)
+        for (float value : wild)
+            for (float intThr : {0.0f, 0.5f})
+            {
+                PluginCore instance(silentHost);
+                AEffect* effect = instance.getAeffect();
+                effect->setParameter(effect, kIntThr, intThr);
+                long nonFinite = 0;
+                // Loud input before, while and after the host sends the wild value, then a sane
+                // one: the envelope has something to hold throughout.
+                for (int step = 0; step < 3; ++step)
+                {
+                    if (step == 1) effect->setParameter(effect, index, value);
+                    if (step == 2) effect->setParameter(effect, index, 0.75f);
+                    for (Sample& x : input)
+                        x = static_cast<Sample>(loud(random));
+                    for (Sample y : processSamples(instance, input))
+                        nonFinite += !std::isfinite(y);
+                }
+                EXPECT_EQ(nonFinite, 0)
+                    << kParameterNames[index] << " sent " << value << " with Int.Thr at " << intThr;
+            }
+}
+
+TEST(SignalPath, everyOutputSampleIsFiniteWhenTheHostSendsNaNOrHugeValuesAndThenASaneOne)
+{
+    expectFiniteOutputAfterWildValues<float>();
+    expectFiniteOutputAfterWildValues<double>();
 }
 
 } // namespace
