@@ -1,5 +1,6 @@
 // The signal path. Both channels of a frame travel together in the two lanes of a vector; the
 // mono build runs its one channel in both lanes and keeps the first.
+#include "denormal_guard.h"
 #include "plugin_core.h"
 #include "variant.h"
 
@@ -172,14 +173,18 @@ PluginCore::processDoubleReplacingSse41(double** inputs, double** outputs, VstIn
     processBlock(inputs, outputs, frames);
 }
 
+// The envelope decays towards zero after loud input; in subnormal numbers every operation would
+// cost many times its normal price, so each call runs with subnormals flushed (DenormalGuard).
 void PluginCore::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames)
 {
+    DenormalGuard flushSubnormals;
     if (kernel == Kernel::Sse41) return processReplacingSse41(inputs, outputs, sampleFrames);
     processBlock(inputs, outputs, sampleFrames);
 }
 
 void PluginCore::processDoubleReplacing(double** inputs, double** outputs, VstInt32 sampleFrames)
 {
+    DenormalGuard flushSubnormals;
     if (kernel == Kernel::Sse41) return processDoubleReplacingSse41(inputs, outputs, sampleFrames);
     processBlock(inputs, outputs, sampleFrames);
 }

@@ -17,7 +17,10 @@ enum class Signal
     LoudAsymmetric, // the same with the positive half-waves partly bypassed (Asymm 0.75)
     QuietNoise,     // below both thresholds
     ConstantLoud,   // always above both thresholds
-    SubnormalTail,  // threshold 0 after a loud passage: the envelope decays into subnormals
+    // Int.Thr at 0, so that the integrator follows every sample: loud noise, and silence after a
+    // loud passage, whose envelope decays towards zero and must not cost more than the noise.
+    LoudAtIntThr0,
+    SilenceAfterLoudAtIntThr0,
 };
 
 template <class Sample> void fill(Block<Sample>& block, Signal signal)
@@ -31,6 +34,7 @@ template <class Sample> void fill(Block<Sample>& block, Signal signal)
             {
             case Signal::LoudNoise:
             case Signal::LoudAsymmetric:
+            case Signal::LoudAtIntThr0:
                 x = static_cast<Sample>(loud(random));
                 break;
             case Signal::QuietNoise:
@@ -39,7 +43,7 @@ template <class Sample> void fill(Block<Sample>& block, Signal signal)
             case Signal::ConstantLoud:
                 x = static_cast<Sample>(0.9);
                 break;
-            case Signal::SubnormalTail:
+            case Signal::SilenceAfterLoudAtIntThr0:
                 x = 0;
                 break;
             }
@@ -60,12 +64,14 @@ void processBlocks(benchmark::State& state, Signal signal, PluginCore::Kernel ke
     PluginCore effect(silentHost);
     effect.selectKernel(kernel);
     Block<Sample> in(kNumChannels, kFrames), out(kNumChannels, kFrames);
-    if (signal == Signal::SubnormalTail)
-    {
+    if (signal == Signal::LoudAtIntThr0 || signal == Signal::SilenceAfterLoudAtIntThr0)
         effect.setParameter(kIntThr, 0.0f);
+    if (signal == Signal::SilenceAfterLoudAtIntThr0)
+    {
         Block<Sample> loud(kNumChannels, kFrames, static_cast<Sample>(1.0));
         process(effect, loud, out);
-        // Long enough for the envelope to reach the subnormal range and stay there.
+        // Long enough for the envelope to decay past the smallest normal number (about 30
+        // blocks with the default discharge time).
         for (int block = 0; block < 200; ++block)
             process(effect, in, out);
     }
@@ -84,11 +90,13 @@ void processBlocks(benchmark::State& state, Signal signal, PluginCore::Kernel ke
 
 void registerAll()
 {
-    const std::pair<const char*, Signal> signals[] = {{"LoudNoise", Signal::LoudNoise},
-                                                      {"LoudAsymmetric", Signal::LoudAsymmetric},
-                                                      {"QuietNoise", Signal::QuietNoise},
-                                                      {"ConstantLoud", Signal::ConstantLoud},
-                                                      {"SubnormalTail", Signal::SubnormalTail}};
+    const std::pair<const char*, Signal> signals[] = {
+        {"LoudNoise", Signal::LoudNoise},
+        {"LoudAsymmetric", Signal::LoudAsymmetric},
+        {"QuietNoise", Signal::QuietNoise},
+        {"ConstantLoud", Signal::ConstantLoud},
+        {"LoudAtIntThr0", Signal::LoudAtIntThr0},
+        {"SilenceAfterLoudAtIntThr0", Signal::SilenceAfterLoudAtIntThr0}};
     const std::pair<const char*, PluginCore::Kernel> kernels[] = {
         {"", PluginCore::Kernel::Sse41}, {"/baseline", PluginCore::Kernel::Baseline}};
     for (auto [kernelName, kernel] : kernels)

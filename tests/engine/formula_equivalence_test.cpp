@@ -1,5 +1,8 @@
 // The signal path selects instead of branching and keeps its exponentials until a rate or time
-// changes; none of that may change a single bit of what the plain formulas give.
+// changes; none of that may change a single bit of what the plain formulas give. It computes with
+// subnormal operands read as zero and subnormal results flushed to a zero of their sign, so the
+// formulas are evaluated in that mode too: that, and nothing else, is where the two may differ
+// from the formulas in the usual mode.
 #include "engine/reference_chain.h"
 #include "support/effect_fixture.h"
 
@@ -9,9 +12,28 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <vector>
+#include <xmmintrin.h>
 
 namespace
 {
+
+// MXCSR with flush-to-zero (bit 15), denormals-are-zero (bit 6), every exception masked and
+// rounding to nearest, for as long as it exists.
+class FlushingSubnormals
+{
+public:
+    FlushingSubnormals() : saved(_mm_getcsr()) { _mm_setcsr(0x8000u | 0x0040u | 0x1F80u); }
+    ~FlushingSubnormals() { _mm_setcsr(saved); }
+
+private:
+    unsigned saved;
+};
+
+template <class Sample> bool isSubnormal(Sample x)
+{
+    return x != 0 && std::fabs(x) < std::numeric_limits<Sample>::min();
+}
 
 template <class Sample> bool sameSample(Sample a, Sample b)
 {
@@ -38,10 +60,15 @@ public:
     {
         int kind = pick(100);
         if (kind == 0) return special(pick(6));
+        if (kind == 1) return tiny(pick(6));
         if (kind < 5) return std::uniform_real_distribution<double>(-0.001, 0.001)(random);
         if (kind < 10) return 0.0;
         return std::uniform_real_distribution<double>(-1.5, 1.5)(random);
     }
+
+    // Now and then a long silence, long enough for an envelope to decay below the smallest
+    // normal number when Int.Thr is 0.
+    bool startsSilence() { return pick(400) == 0; }
 
     float sampleRate()
     {
@@ -63,6 +90,14 @@ private:
         return values[which];
     }
 
+    // Subnormal in single precision, in double precision, or only after the input gain.
+    static double tiny(int which)
+    {
+        const double values[] = {
+            1e-39, -3e-40, 1e-310, -std::numeric_limits<double>::denorm_min(), 3e-308, -1.5e-38};
+        return values[which];
+    }
+
     std::mt19937 random;
 };
 
@@ -72,9 +107,15 @@ template <class Sample> void compareWithFormulas(unsigned seed, PluginCore::Kern
     PluginCore effect(silentHost);
     effect.selectKernel(kernel);
     ReferenceChain reference;
+    // The same formulas in the usual mode, only to show that the session reaches the range where
+    // the two modes differ.
+    ReferenceChain usualModeReference;
+    long usualModeSubnormals = 0;
     const int maxFrames = 64;
     Block<Sample> in(kNumChannels, maxFrames), out(kNumChannels, maxFrames);
-    for (int block = 0; block < 3000; ++block)
+    std::vector<Sample> expected(maxFrames * kNumChannels);
+    int silentBlocks = 0;
+    for (int block = 0; block < 3000 || silentBlocks > 0; ++block)
     {
         int changes = session.pick(4);
         for (int n = 0; n < changes; ++n)
@@ -83,30 +124,51 @@ template <class Sample> void compareWithFormulas(unsigned seed, PluginCore::Kern
             float value = session.parameterValue();
             effect.setParameter(index, value);
             reference.set(index, value);
+            usualModeReference.set(index, value);
         }
         if (session.pick(200) == 0)
         {
             float rate = session.sampleRate();
             effect.setSampleRate(rate);
-            reference.fs = rate;
+            reference.fs = usualModeReference.fs = rate;
         }
-        int frames = session.pick(maxFrames + 1);
+        if (silentBlocks == 0 && session.startsSilence())
+        {
+            silentBlocks = 600;
+            effect.setParameter(kIntThr, 0.0f);
+            reference.set(kIntThr, 0.0f);
+            usualModeReference.set(kIntThr, 0.0f);
+        }
+        int frames = silentBlocks > 0 ? maxFrames : session.pick(maxFrames + 1);
         for (int c = 0; c < kNumChannels; ++c)
             for (int k = 0; k < frames; ++k)
-                in.data[c][k] = static_cast<Sample>(session.inputSample());
+                in.data[c][k] =
+                    silentBlocks > 0 ? Sample(0) : static_cast<Sample>(session.inputSample());
+        if (silentBlocks > 0) --silentBlocks;
         if constexpr (sizeof(Sample) == sizeof(float))
             effect.processReplacing(in.channels(), out.channels(), frames);
         else
             effect.processDoubleReplacing(in.channels(), out.channels(), frames);
+        {
+            FlushingSubnormals mode;
+            for (int k = 0; k < frames; ++k)
+                for (int c = 0; c < kNumChannels; ++c)
+                    expected[k * kNumChannels + c] =
+                        static_cast<Sample>(reference.sample(in.data[c][k], c));
+        }
         for (int k = 0; k < frames; ++k)
             for (int c = 0; c < kNumChannels; ++c)
             {
-                Sample expected = static_cast<Sample>(reference.sample(in.data[c][k], c));
-                ASSERT_TRUE(sameSample(out.data[c][k], expected))
+                Sample inUsualMode =
+                    static_cast<Sample>(usualModeReference.sample(in.data[c][k], c));
+                usualModeSubnormals += isSubnormal(inUsualMode);
+                ASSERT_TRUE(sameSample(out.data[c][k], expected[k * kNumChannels + c]))
                     << "block " << block << " frame " << k << " channel " << c << ": got "
-                    << out.data[c][k] << ", formulas give " << expected;
+                    << out.data[c][k] << ", formulas give " << expected[k * kNumChannels + c]
+                    << " (in the usual mode " << inUsualMode << ")";
             }
     }
+    EXPECT_GT(usualModeSubnormals, 0) << "the session never reached the subnormal range";
 }
 
 const PluginCore::Kernel kKernels[] = {PluginCore::Kernel::Baseline, PluginCore::Kernel::Sse41};

@@ -1,6 +1,7 @@
 // The effect's chain written the plain way, one sample at a time, with branches and one
 // exponential per sample above the threshold. The optimised signal path must produce exactly
-// these samples.
+// these samples when they are computed in the effect's floating-point mode (subnormals flushed
+// to zero; see formula_equivalence_test.cpp).
 #pragma once
 
 #include "engine/parameters.h"
