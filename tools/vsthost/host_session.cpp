@@ -42,7 +42,7 @@ HostSession::~HostSession()
     close();
 }
 
-bool HostSession::load(const std::string& path, std::string& error)
+bool HostSession::load(const std::string& path, std::string& error, bool sendOpen)
 {
     close();
     std::string reason;
@@ -84,7 +84,7 @@ bool HostSession::load(const std::string& path, std::string& error)
     // resvd1 belongs to the host: it leads the callback back to this session.
     created->resvd1 = reinterpret_cast<VstIntPtr>(this);
     record = created;
-    dispatch(effOpen);
+    if (sendOpen) dispatch(effOpen);
     return true;
 }
 
@@ -130,6 +130,14 @@ void HostSession::close()
             std::fflush(callbackLog);
         }
     }
+    library.close();
+    foundEntryName = nullptr;
+}
+
+void HostSession::forgetClosedEffect()
+{
+    record = nullptr;
+    resumed = false;
     library.close();
     foundEntryName = nullptr;
 }

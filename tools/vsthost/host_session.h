@@ -47,9 +47,9 @@ public:
     void setWindowSizer(WindowSizer sizer) { windowSizer = std::move(sizer); }
 
     // Loads the library, calls its entry with this session's callback, checks the record it
-    // returns and opens the effect (effOpen). On failure returns false with the cause in error;
-    // nothing is left loaded then.
-    bool load(const std::string& path, std::string& error);
+    // returns and opens the effect (effOpen, unless sendOpen is false). On failure returns false
+    // with the cause in error; nothing is left loaded then.
+    bool load(const std::string& path, std::string& error, bool sendOpen = true);
 
     AEffect* effect() const { return record; }
     const char* entryName() const { return foundEntryName; }
@@ -69,6 +69,10 @@ public:
 
     // Suspends, closes the effect (effClose) and unloads the library.
     void close();
+
+    // For a caller that sent effClose itself: forgets the record, which the effect has freed,
+    // and unloads the library.
+    void forgetClosedEffect();
 
 private:
     static VstIntPtr VSTCALLBACK hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index,

@@ -1,6 +1,7 @@
 // vsthost: loads a VST 2.4 effect library, reports what it says about itself, renders audio
-// through it, times its processing or shows its editor. Every failure ends in one line on stderr
-// and a non-zero exit status; an effect that was created is always closed with effClose.
+// through it, times its processing, shows its editor or checks how it behaves. Every failure
+// ends in one line on stderr and a non-zero exit status; an effect that was created is always
+// closed with effClose.
 #include "editor_mode.h"
 #include "effect_info.h"
 #include "host_session.h"
@@ -9,6 +10,7 @@
 #include "signal_source.h"
 #include "terminal.h"
 #include "tool_error.h"
+#include "validate.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -118,6 +120,8 @@ int main(int argc, char** argv)
             std::fputs(kUsageText, stdout);
             return 0;
         }
+        if (options.validateWorkerFrom >= 0) return runValidationWorker(options);
+        if (options.validate) return runValidation(options);
         return options.editor ? runEditorMode(options) : run(options);
     }
     catch (const ToolError& failure)

@@ -9,6 +9,7 @@
 const char* const kUsageText =
     "Usage: vsthost PLUGIN [options]\n"
     "       vsthost --editor [--script FILE] [--window-at X,Y] [--log-callbacks] PLUGIN\n"
+    "       vsthost --validate [--only NAMES] [--silence-limit R] [--seed N] PLUGIN\n"
     "\n"
     "Loads a VST 2.4 effect library (.so, .dll) and shows what it reports, renders audio\n"
     "through it or measures its speed. Without --input, --signal or --bench it prints the\n"
@@ -25,6 +26,8 @@ const char* const kUsageText =
     "  --editor             open the effect's editor in a window of the tool's own (Windows,\n"
     "                       or X11 on the display that DISPLAY names) and take commands from\n"
     "                       stdin, one a line (below)\n"
+    "  --validate           check the effect the way hosts need it to behave and print one\n"
+    "                       line per check (below)\n"
     "\n"
     "Rendering:\n"
     "  --output FILE        write the effect's output as a 32-bit float WAV file\n"
@@ -36,7 +39,7 @@ const char* const kUsageText =
     "                       of a time)\n"
     "  --level L            peak of noise, sine and impulse, value of dc (default 0.5)\n"
     "  --channels N         channels of a generated signal (default: the effect's inputs)\n"
-    "  --seed N             seed of the noise (default 1)\n"
+    "  --seed N             seed of the noise (default 1; with --validate, of its signals)\n"
     "  A file with fewer channels than the effect has inputs is repeated over them (a mono\n"
     "  file feeds every input); of a file with more channels the first ones are used.\n"
     "\n"
@@ -78,6 +81,77 @@ const char* const kUsageText =
     "    instance N           direct the commands to effect N; one above the last loads\n"
     "                         another instance in a window of its own: ok N\n"
     "    quit                 close the editors and the effects and end\n"
+    "\n"
+    "Validation:\n"
+    "  Each line reads 'PASS|WARN|FAIL|SKIP NAME DETAIL'; the last one counts them:\n"
+    "  'SUMMARY N checks: P passed, F failed, W warned, S skipped'. The exit status is 1 when\n"
+    "  any check failed. Each check runs in a child process (natively a fork per check and\n"
+    "  per probed request; the Windows build starts itself again with --validate-worker), so\n"
+    "  a crash or a hang of the effect fails that check and the run goes on.\n"
+    "  --only NAMES         run only the checks whose names start with one of these\n"
+    "                       comma-separated prefixes (library.load always runs)\n"
+    "  --silence-limit R    the highest cost of silence after loud input, as a multiple of\n"
+    "                       the cost of the loud input (default 1.5)\n"
+    "  --seed N             seed of the test signals (default 1)\n"
+    "  The checks:\n"
+    "    library.load          the entry returns a record with the magic and processReplacing\n"
+    "    lifecycle.instances   four instances open at once, processing in turns\n"
+    "    lifecycle.close-without-open\n"
+    "                          effClose straight after the entry, without effOpen\n"
+    "    lifecycle.suspend-resume\n"
+    "                          effMainsChanged off and on (also twice in a row), processing in\n"
+    "                          between, rate changes, both precisions: finite output\n"
+    "    lifecycle.destroy-order\n"
+    "                          three instances closed in five orders; the others keep working\n"
+    "    instances.independent two instances processing in turns give, to the bit, what each\n"
+    "                          gives alone; their parameters and programs are their own\n"
+    "    library.reload        released and loaded again three times: the same output\n"
+    "    library.unload        the library is gone from memory once the host released it\n"
+    "    text.param-name, text.param-label, text.param-display, text.program-name,\n"
+    "    text.program-name-indexed, text.effect-name, text.vendor, text.product\n"
+    "                          every text is asked for in a 256-byte buffer of canary bytes\n"
+    "                          (display texts also at NaN, infinities and 1e30): writing past\n"
+    "                          it or no terminator FAILs; a text longer than its field (8\n"
+    "                          bytes for parameter texts, 24 for program names, 32 for the\n"
+    "                          effect's name, 64 for vendor and product, terminator included)\n"
+    "                          WARNs, since hosts give larger buffers\n"
+    "    opcodes.sane, opcodes.null\n"
+    "                          every request from 0 to 80, each in a child of its own, with\n"
+    "                          sane arguments and with null pointers: a crash or hang FAILs\n"
+    "    process.sample-rates  8000 to 768000 Hz, fractional rates too, fresh and changed on\n"
+    "                          one instance: finite output\n"
+    "    process.block-sizes   blocks of 1, 2, 7, 17, 64, 512, 2027, 4096 and 16384 frames give\n"
+    "                          what one block of 16384 gives, to the bit; each render comes\n"
+    "                          from a fresh instance told the same largest block, so that only\n"
+    "                          the split differs\n"
+    "    process.random-blocks random block sizes with empty calls: the same\n"
+    "    process.in-place      outputs in the inputs' buffers give, to the bit, what separate\n"
+    "                          buffers give (fresh instances)\n"
+    "    process.fp-state      every call leaves the SSE control word (flush-to-zero,\n"
+    "                          denormals-are-zero, rounding, exception masks) as the host had it\n"
+    "    process.allocations   no malloc, free, new or delete on the processing thread inside\n"
+    "                          process calls (the tool replaces the allocator to count them);\n"
+    "                          SKIP on Windows and in sanitizer builds\n"
+    "    output.finite         finite output for loud (peak 100), quiet, constant, alternating\n"
+    "                          and subnormal input\n"
+    "    output.subnormal      counts subnormal output samples after loud input and silence;\n"
+    "                          any FAILs: they show state decaying without being flushed, which\n"
+    "                          costs many times the time of normal numbers on x86 unless the\n"
+    "                          host switched flush-to-zero on, and they reach the next effect\n"
+    "    parameters.values     after setParameter with NaN, infinities, +-1e30, -0, values\n"
+    "                          outside 0..1 and random ones, getParameter is finite and in 0..1\n"
+    "    parameters.output     the output stays finite at those values\n"
+    "    programs.own-values   values set in one program are there again after switching to\n"
+    "                          another and back (SKIP with fewer than two programs)\n"
+    "    programs.own-names    the same for names given to programs\n"
+    "    threads.concurrent    processing while one thread sets parameters and switches\n"
+    "                          programs and another reads texts: no crash, finite output\n"
+    "    performance.silence   the cost of silence right after loud input against the loud\n"
+    "                          input, medians of 11 alternating runs (the thread's processor\n"
+    "                          time natively, wall time on Windows); FAIL above the limit\n"
+    "  --validate-worker FROM:LAST\n"
+    "                       run checks FROM to LAST as the child of a validation (the tool\n"
+    "                       uses it itself on Windows)\n"
     "\n"
     "Other:\n"
     "  --log-callbacks      print every call of the effect to the host, and the effClose\n"
@@ -152,6 +226,45 @@ void parseWindowAt(const std::string& text, Options& options)
     options.windowAtGiven = true;
 }
 
+void parseOnly(const std::string& text, Options& options)
+{
+    size_t start = 0;
+    for (;;)
+    {
+        const size_t comma = text.find(',', start);
+        const std::string prefix = text.substr(start, comma - start);
+        if (prefix.empty()) usageError("--only wants check names separated by commas");
+        options.validateOnly.push_back(prefix);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+}
+
+// "FROM:LAST", the indexes of the first and the last check a child runs.
+void parseWorkerRange(const std::string& text, Options& options)
+{
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos) usageError("--validate-worker wants FROM:LAST");
+    constexpr int64_t kLimit = 1000000;
+    options.validateWorkerFrom = parseCount("--validate-worker", text.substr(0, colon), 0, kLimit);
+    options.validateWorkerLast = parseCount("--validate-worker", text.substr(colon + 1), 0, kLimit);
+    options.validate = true;
+}
+
+void checkValidateCombination(const Options& options)
+{
+    if (!options.validate)
+    {
+        if (!options.validateOnly.empty()) usageError("--only needs --validate");
+        return;
+    }
+    const bool wantsOutput = !options.outputPath.empty() || options.printSamples > 0;
+    if (options.editor || options.info || options.bench || options.renders() || wantsOutput ||
+        options.logCallbacks)
+        usageError("--validate runs on its own: no --editor, --info, --input, --signal, --bench, "
+                   "--output, --print-samples or --log-callbacks with it");
+}
+
 void checkEditorCombination(const Options& options)
 {
     const bool wantsOutput = !options.outputPath.empty() || options.printSamples > 0;
@@ -169,6 +282,7 @@ void checkEditorCombination(const Options& options)
 void checkCombination(Options& options)
 {
     if (options.pluginPath.empty()) usageError("no plug-in given");
+    checkValidateCombination(options);
     checkEditorCombination(options);
     if (!options.inputPath.empty() && options.signal != SignalKind::none)
         usageError("--input and --signal exclude each other");
@@ -225,6 +339,18 @@ Options parseOptions(const std::vector<std::string>& arguments)
             options.logCallbacks = flag();
         else if (name == "--editor")
             options.editor = flag();
+        else if (name == "--validate")
+            options.validate = flag();
+        else if (name == "--only")
+            parseOnly(value(), options);
+        else if (name == "--silence-limit")
+        {
+            options.silenceLimit = parseNumber(name, value());
+            if (options.silenceLimit < 1.0)
+                usageError("--silence-limit wants a ratio of 1 or more");
+        }
+        else if (name == "--validate-worker")
+            parseWorkerRange(value(), options);
         else if (name == "--script")
             options.scriptPath = value();
         else if (name == "--window-at")

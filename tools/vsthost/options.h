@@ -56,6 +56,16 @@ struct Options
     int windowY = 0;
     bool windowAtGiven = false;
 
+    // Checks the plug-in as a host would want it to behave (validate.h).
+    bool validate = false;
+    // Name prefixes of the checks to run; empty: all.
+    std::vector<std::string> validateOnly;
+    // The highest cost of silence after loud input, relative to loud input.
+    double silenceLimit = 1.5;
+    // A child of a validation on Windows: the first and last check it runs; negative: none.
+    long long validateWorkerFrom = -1;
+    long long validateWorkerLast = -1;
+
     bool renders() const { return !inputPath.empty() || signal != SignalKind::none; }
 };
 

@@ -25,6 +25,11 @@ public:
     // The address of the exported function of that name, or null.
     void* findSymbol(const char* name) const;
 
+    // Whether the library at path is mapped into this process (by anyone), without loading it.
+    // After the last handle to a library is closed it should be gone; a library that pins itself
+    // keeps its code and static data until the process ends.
+    static bool isLoaded(const std::string& path);
+
 private:
     void* handle = nullptr;
 };

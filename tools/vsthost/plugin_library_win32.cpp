@@ -27,6 +27,15 @@ std::string lastErrorText()
     return result;
 }
 
+// The loader wants backslashes in a path.
+std::string fileOf(const std::string& path)
+{
+    std::string file = path;
+    for (char& c : file)
+        if (c == '/') c = '\\';
+    return file;
+}
+
 } // namespace
 
 PluginLibrary::~PluginLibrary()
@@ -37,10 +46,7 @@ PluginLibrary::~PluginLibrary()
 bool PluginLibrary::open(const std::string& path, std::string& error)
 {
     close();
-    // The loader wants backslashes in a path.
-    std::string file = path;
-    for (char& c : file)
-        if (c == '/') c = '\\';
+    const std::string file = fileOf(path);
     // A missing dependency must fail the call, not open a message box.
     const UINT previousMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     HMODULE module = LoadLibraryA(file.c_str());
@@ -61,4 +67,10 @@ void* PluginLibrary::findSymbol(const char* name) const
 {
     if (!handle) return nullptr;
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
+}
+
+bool PluginLibrary::isLoaded(const std::string& path)
+{
+    // Looking a module up by its path neither loads it nor counts a reference.
+    return GetModuleHandleA(fileOf(path).c_str()) != nullptr;
 }

@@ -46,6 +46,71 @@ constexpr NamedNumber kHostOpcodes[] = {
     {audioMasterCloseFileSelector, "audioMasterCloseFileSelector"},
 };
 
+constexpr NamedNumber kEffectOpcodes[] = {
+    {effOpen, "effOpen"},
+    {effClose, "effClose"},
+    {effSetProgram, "effSetProgram"},
+    {effGetProgram, "effGetProgram"},
+    {effSetProgramName, "effSetProgramName"},
+    {effGetProgramName, "effGetProgramName"},
+    {effGetParamLabel, "effGetParamLabel"},
+    {effGetParamDisplay, "effGetParamDisplay"},
+    {effGetParamName, "effGetParamName"},
+    {effSetSampleRate, "effSetSampleRate"},
+    {effSetBlockSize, "effSetBlockSize"},
+    {effMainsChanged, "effMainsChanged"},
+    {effEditGetRect, "effEditGetRect"},
+    {effEditOpen, "effEditOpen"},
+    {effEditClose, "effEditClose"},
+    {effEditIdle, "effEditIdle"},
+    {effIdentify, "effIdentify"},
+    {effGetChunk, "effGetChunk"},
+    {effSetChunk, "effSetChunk"},
+    {effProcessEvents, "effProcessEvents"},
+    {effCanBeAutomated, "effCanBeAutomated"},
+    {effString2Parameter, "effString2Parameter"},
+    {effGetProgramNameIndexed, "effGetProgramNameIndexed"},
+    {effGetInputProperties, "effGetInputProperties"},
+    {effGetOutputProperties, "effGetOutputProperties"},
+    {effGetPlugCategory, "effGetPlugCategory"},
+    {effOfflineNotify, "effOfflineNotify"},
+    {effOfflinePrepare, "effOfflinePrepare"},
+    {effOfflineRun, "effOfflineRun"},
+    {effProcessVarIo, "effProcessVarIo"},
+    {effSetSpeakerArrangement, "effSetSpeakerArrangement"},
+    {effSetBypass, "effSetBypass"},
+    {effGetEffectName, "effGetEffectName"},
+    {effGetVendorString, "effGetVendorString"},
+    {effGetProductString, "effGetProductString"},
+    {effGetVendorVersion, "effGetVendorVersion"},
+    {effVendorSpecific, "effVendorSpecific"},
+    {effCanDo, "effCanDo"},
+    {effGetTailSize, "effGetTailSize"},
+    {effGetParameterProperties, "effGetParameterProperties"},
+    {effGetVstVersion, "effGetVstVersion"},
+    {effEditKeyDown, "effEditKeyDown"},
+    {effEditKeyUp, "effEditKeyUp"},
+    {effSetEditKnobMode, "effSetEditKnobMode"},
+    {effGetMidiProgramName, "effGetMidiProgramName"},
+    {effGetCurrentMidiProgram, "effGetCurrentMidiProgram"},
+    {effGetMidiProgramCategory, "effGetMidiProgramCategory"},
+    {effHasMidiProgramsChanged, "effHasMidiProgramsChanged"},
+    {effGetMidiKeyName, "effGetMidiKeyName"},
+    {effBeginSetProgram, "effBeginSetProgram"},
+    {effEndSetProgram, "effEndSetProgram"},
+    {effGetSpeakerArrangement, "effGetSpeakerArrangement"},
+    {effShellGetNextPlugin, "effShellGetNextPlugin"},
+    {effStartProcess, "effStartProcess"},
+    {effStopProcess, "effStopProcess"},
+    {effSetTotalSampleToProcess, "effSetTotalSampleToProcess"},
+    {effSetPanLaw, "effSetPanLaw"},
+    {effBeginLoadBank, "effBeginLoadBank"},
+    {effBeginLoadProgram, "effBeginLoadProgram"},
+    {effSetProcessPrecision, "effSetProcessPrecision"},
+    {effGetNumMidiInputChannels, "effGetNumMidiInputChannels"},
+    {effGetNumMidiOutputChannels, "effGetNumMidiOutputChannels"},
+};
+
 constexpr NamedNumber kFlags[] = {
     {effFlagsHasEditor, "hasEditor"},         {effFlagsCanReplacing, "canReplacing"},
     {effFlagsProgramChunks, "programChunks"}, {effFlagsIsSynth, "isSynth"},
@@ -63,6 +128,13 @@ constexpr const char* kCategories[] = {
 const char* hostOpcodeName(VstInt32 opcode)
 {
     for (const NamedNumber& entry : kHostOpcodes)
+        if (entry.number == opcode) return entry.name;
+    return "unknown";
+}
+
+const char* effectOpcodeName(VstInt32 opcode)
+{
+    for (const NamedNumber& entry : kEffectOpcodes)
         if (entry.number == opcode) return entry.name;
     return "unknown";
 }

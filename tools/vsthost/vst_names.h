@@ -1,5 +1,5 @@
-// Readable names of the numbers a host sees: the effect's calls to the host, its flags and its
-// category.
+// Readable names of the numbers a host sees: the calls between host and effect in both
+// directions, the effect's flags and its category.
 #pragma once
 
 #include "../../host/aeffect.h"
@@ -8,6 +8,10 @@
 
 // "audioMasterVersion" and so on; "unknown" for a number this host has no name for.
 const char* hostOpcodeName(VstInt32 opcode);
+
+// "effOpen" and so on: the requests of the host to the effect that host/aeffect.h names;
+// "unknown" for the others.
+const char* effectOpcodeName(VstInt32 opcode);
 
 // The set flags by name, comma-separated ("canReplacing, canDoubleReplacing"); bits without a
 // name are listed as hexadecimal numbers.
