@@ -16,6 +16,19 @@ int gOpenTraps = 0;
 // The handler that was in place before: errors of connections that are not the plug-in's go
 // there, whichever thread reads them.
 std::atomic<XErrorHandler> gHostErrorHandler{nullptr};
+
+// This module's handler once a trap has installed it. It is code of this module, so it must not
+// stay in Xlib when the module is unloaded: a host that put back the handler it found while a
+// trap was open may have reinstated it after the last trap.
+XErrorHandler gOwnHandler = nullptr;
+
+__attribute__((destructor)) void takeTheHandlerOutWithTheModule()
+{
+    std::lock_guard<std::mutex> guard(gInstallLock);
+    if (!gOwnHandler) return;
+    const XErrorHandler current = XSetErrorHandler(gHostErrorHandler.load());
+    if (current != gOwnHandler) XSetErrorHandler(current);
+}
 } // namespace
 
 CX11ErrorTrap::CX11ErrorTrap(Display* display) : display(display)
@@ -25,6 +38,7 @@ CX11ErrorTrap::CX11ErrorTrap(Display* display) : display(display)
         std::lock_guard<std::mutex> guard(gInstallLock);
         if (gOpenTraps++ == 0)
         {
+            gOwnHandler = &CX11ErrorTrap::handler;
             const XErrorHandler previous = XSetErrorHandler(&CX11ErrorTrap::handler);
             if (previous != &CX11ErrorTrap::handler) gHostErrorHandler.store(previous);
         }

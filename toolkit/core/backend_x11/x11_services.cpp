@@ -6,14 +6,10 @@
 #include "toolkit/core/backend_x11/x11_edit_field.h"
 #include "toolkit/core/backend_x11/x11_window.h"
 
-#include <chrono>
 #include <cstdint>
-#include <thread>
 
 namespace
 {
-constexpr uint32_t kDoubleClickMilliseconds = 400;
-
 CX11Handle* handleOf(void* window)
 {
     return static_cast<CX11Handle*>(window);
@@ -113,39 +109,6 @@ public:
     // The raster blends by itself.
     void* loadImageLibrary() override { return nullptr; }
     void freeImageLibrary(void*) override {}
-};
-
-// Without a window there is no connection to ask: no pointer, no buttons.
-class CX11PlatformServices : public CSoftRasterServices
-{
-public:
-    CDrawDevice* createWindowDevice(void* window) override
-    {
-        CX11Handle* handle = handleOf(window);
-        return handle ? handle->connection->input().createWindowDevice(window) : nullptr;
-    }
-    bool cursorPosition(CPoint&) override { return false; }
-    bool windowRect(void* window, CRect& screenRect) override
-    {
-        CX11Handle* handle = handleOf(window);
-        return handle && handle->connection->screenRect(*handle, screenRect);
-    }
-    bool keyDown(CInputKey) override { return false; }
-    bool buttonsSwapped() override { return false; }
-    uint32_t tickCount() override { return x11TickCount(); }
-    uint32_t messageTime() override { return x11TickCount(); }
-    uint32_t doubleClickTime() override { return kDoubleClickMilliseconds; }
-    bool takeQueuedLeftButtonDown() override { return false; }
-    void sleep(uint32_t milliseconds) override
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-    }
-    CPlatformServices& forWindow(void* window) override
-    {
-        CX11Handle* handle = handleOf(window);
-        if (!handle) return *this;
-        return handle->connection->input();
-    }
 };
 
 class CX11EditWindowServices : public CEditWindowServices

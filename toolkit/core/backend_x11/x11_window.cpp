@@ -156,6 +156,17 @@ unsigned int cursorShape(int32_t type)
         return XC_left_ptr;
     }
 }
+// Size hints with the minimum and the maximum at the size: hosts and window managers keep it.
+void setFixedSize(Display* display, Window window, int32_t width, int32_t height)
+{
+    XSizeHints* hints = XAllocSizeHints();
+    if (!hints) return;
+    hints->flags = PMinSize | PMaxSize;
+    hints->min_width = hints->max_width = width;
+    hints->min_height = hints->max_height = height;
+    XSetWMNormalHints(display, window, hints);
+    XFree(hints);
+}
 } // namespace
 
 uint32_t x11TickCount()
@@ -166,24 +177,48 @@ uint32_t x11TickCount()
                                  static_cast<uint64_t>(now.tv_nsec) / 1000000u);
 }
 
-// --- CX11WindowInput ---------------------------------------------------------------------------
+// --- CX11PlatformServices and CX11WindowInput ---------------------------------------------------
 
-CDrawDevice* CX11WindowInput::createWindowDevice(void* handle)
+CDrawDevice* CX11PlatformServices::createWindowDevice(void* handle)
 {
     auto* target = static_cast<CX11Handle*>(handle);
-    if (!target || target->connection != &window || target->xid != window.xid) return nullptr;
-    return new CX11WindowDevice(window);
+    // Only the frame window itself is drawn into.
+    if (!target || target->connection != target) return nullptr;
+    return new CX11WindowDevice(*target->connection);
+}
+
+bool CX11PlatformServices::windowRect(void* handle, CRect& screenRect)
+{
+    auto* target = static_cast<CX11Handle*>(handle);
+    return target && target->connection->screenRect(*target, screenRect);
+}
+
+uint32_t CX11PlatformServices::tickCount()
+{
+    return x11TickCount();
+}
+
+uint32_t CX11PlatformServices::doubleClickTime()
+{
+    return kDoubleClickMilliseconds;
+}
+
+void CX11PlatformServices::sleep(uint32_t milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+CPlatformServices& CX11PlatformServices::forWindow(void* handle)
+{
+    auto* target = static_cast<CX11Handle*>(handle);
+    if (!target || !target->connection) return *this;
+    return target->connection->input();
 }
 
 bool CX11WindowInput::cursorPosition(CPoint& screenPoint)
 {
     unsigned int mask = 0;
     return window.queryPointer(screenPoint, mask);
-}
-
-bool CX11WindowInput::windowRect(void* handle, CRect& screenRect)
-{
-    return handle && window.screenRect(*static_cast<CX11Handle*>(handle), screenRect);
 }
 
 bool CX11WindowInput::keyDown(CInputKey key)
@@ -209,31 +244,9 @@ bool CX11WindowInput::keyDown(CInputKey key)
     return false;
 }
 
-uint32_t CX11WindowInput::tickCount()
-{
-    return x11TickCount();
-}
-
-uint32_t CX11WindowInput::doubleClickTime()
-{
-    return kDoubleClickMilliseconds;
-}
-
 bool CX11WindowInput::takeQueuedLeftButtonDown()
 {
     return window.takeQueuedLeftPress();
-}
-
-void CX11WindowInput::sleep(uint32_t milliseconds)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
-CPlatformServices& CX11WindowInput::forWindow(void* handle)
-{
-    auto* target = static_cast<CX11Handle*>(handle);
-    if (!target || !target->connection) return *this;
-    return target->connection->input();
 }
 
 // --- CX11Window --------------------------------------------------------------------------------
@@ -280,15 +293,7 @@ CX11Window* CX11Window::create(Window parent, int32_t width, int32_t height, con
             parentAttributes.depth, InputOutput, parentAttributes.visual,
             CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask, &attributes);
 
-        XSizeHints* hints = XAllocSizeHints();
-        if (hints)
-        {
-            hints->flags = PMinSize | PMaxSize;
-            hints->min_width = hints->max_width = width;
-            hints->min_height = hints->max_height = height;
-            XSetWMNormalHints(display, window->xid, hints);
-            XFree(hints);
-        }
+        setFixedSize(display, window->xid, width, height);
         if (className && *className)
         {
             XClassHint classHint;
@@ -547,18 +552,7 @@ void CX11Window::resizeHandle(const CX11Handle& handle, int32_t width, int32_t h
     CX11ErrorTrap trap(connectionDisplay);
     XResizeWindow(connectionDisplay, handle.xid, static_cast<unsigned>(width),
                   static_cast<unsigned>(height));
-    if (handle.xid == xid)
-    {
-        XSizeHints* hints = XAllocSizeHints();
-        if (hints)
-        {
-            hints->flags = PMinSize | PMaxSize;
-            hints->min_width = hints->max_width = width;
-            hints->min_height = hints->max_height = height;
-            XSetWMNormalHints(connectionDisplay, xid, hints);
-            XFree(hints);
-        }
-    }
+    if (handle.xid == xid) setFixedSize(connectionDisplay, xid, width, height);
     trap.sync();
     if (handle.xid == xid) markGoneIf(trap.failedOn(xid));
 }

@@ -26,23 +26,33 @@ struct CX11Handle
     Window xid = 0;
 };
 
-// The pointer and the buttons read from the server over one window's connection.
-class CX11WindowInput : public CSoftRasterServices
+// The platform services of the X11 back end. Without a window there is no connection to ask:
+// no pointer, no buttons. Handles reach their window's connection through forWindow.
+class CX11PlatformServices : public CSoftRasterServices
 {
 public:
-    explicit CX11WindowInput(CX11Window& window) : window(window) {}
-
     CDrawDevice* createWindowDevice(void* window) override;
-    bool cursorPosition(CPoint& screenPoint) override;
+    bool cursorPosition(CPoint&) override { return false; }
     bool windowRect(void* window, CRect& screenRect) override;
-    bool keyDown(CInputKey key) override;
+    bool keyDown(CInputKey) override { return false; }
     bool buttonsSwapped() override { return false; }
     uint32_t tickCount() override;
     uint32_t messageTime() override { return tickCount(); }
     uint32_t doubleClickTime() override;
-    bool takeQueuedLeftButtonDown() override;
+    bool takeQueuedLeftButtonDown() override { return false; }
     void sleep(uint32_t milliseconds) override;
     CPlatformServices& forWindow(void* window) override;
+};
+
+// The pointer and the buttons read from the server over one window's connection.
+class CX11WindowInput : public CX11PlatformServices
+{
+public:
+    explicit CX11WindowInput(CX11Window& window) : window(window) {}
+
+    bool cursorPosition(CPoint& screenPoint) override;
+    bool keyDown(CInputKey key) override;
+    bool takeQueuedLeftButtonDown() override;
 
 private:
     CX11Window& window;
