@@ -156,6 +156,7 @@ unsigned int cursorShape(int32_t type)
         return XC_left_ptr;
     }
 }
+
 // Size hints with the minimum and the maximum at the size: hosts and window managers keep it.
 void setFixedSize(Display* display, Window window, int32_t width, int32_t height)
 {
