@@ -63,11 +63,12 @@ std::vector<VstInt32> randomBlocks(int64_t frames, VstInt32 largest, uint64_t se
 
 template <class T>
 void compareSplit(const CheckSettings& settings, const Planar<double>& input,
-                  const Planar<T>& oneBlock, const std::vector<VstInt32>& blocks,
-                  const std::string& label, Findings& findings)
+                  const ParameterSet& parameters, const Planar<T>& oneBlock,
+                  const std::vector<VstInt32>& blocks, const std::string& label, Findings& findings)
 {
     RenderPlan plan;
     plan.blocks = blocks;
+    plan.parameters = &parameters;
     const Planar<T> split =
         renderFresh<T>(settings, input, plan, static_cast<VstInt32>(kCompareFrames));
     const SampleScan scan = scanSamples(split);
@@ -81,11 +82,23 @@ void compareSplit(const CheckSettings& settings, const Planar<double>& input,
 }
 
 template <class T>
-Planar<T> renderOneBlock(const CheckSettings& settings, const Planar<double>& input)
+Planar<T> renderOneBlock(const CheckSettings& settings, const Planar<double>& input,
+                         const ParameterSet& parameters)
 {
     RenderPlan whole;
     whole.blocks = {static_cast<VstInt32>(kCompareFrames)};
+    whole.parameters = &parameters;
     return renderFresh<T>(settings, input, whole, static_cast<VstInt32>(kCompareFrames));
+}
+
+// The comparisons run at the defaults and at one random set; the checks that look at the
+// output's values run at more.
+constexpr int kRandomSetsCompared = 1;
+constexpr int kRandomSetsScanned = 4;
+
+std::string labelled(const std::string& what, bool doublePrecision, const ParameterSet& set)
+{
+    return what + " (" + precisionName(doublePrecision) + ", " + set.label + ")";
 }
 
 // Each process call between two marks on the work clock.
@@ -209,23 +222,27 @@ Verdict checkBlockSizes(const CheckSettings& settings)
     const Instance probe(settings);
     const Planar<double> input = makeSignal({Shape::programme, 0.8}, probe.inputs(), kCompareFrames,
                                             kCheckRate, settings.seed);
+    const std::vector<ParameterSet> sets = parameterSets(probe, settings.seed, kRandomSetsCompared);
     auto compare = [&](auto precisionTag)
     {
         using T = decltype(precisionTag);
-        const Planar<T> oneBlock = renderOneBlock<T>(settings, input);
-        for (VstInt32 size : kBlockSizes)
-            compareSplit(settings, input, oneBlock, evenBlocks(kCompareFrames, size),
-                         "blocks of " + std::to_string(size) + " (" +
-                             precisionName(std::is_same<T, double>::value) + ")",
-                         findings);
+        const bool doublePrecision = std::is_same<T, double>::value;
+        for (const ParameterSet& set : sets)
+        {
+            const Planar<T> oneBlock = renderOneBlock<T>(settings, input, set);
+            for (VstInt32 size : kBlockSizes)
+                compareSplit(settings, input, set, oneBlock, evenBlocks(kCompareFrames, size),
+                             labelled("blocks of " + std::to_string(size), doublePrecision, set),
+                             findings);
+        }
     };
     compare(0.0f);
     if (probe.canProcess(true)) compare(0.0);
     return findings.verdict("blocks of 1, 2, 7, 17, 64, 512, 2027, 4096 and 16384 frames give "
                             "what one block of " +
-                            std::to_string(kCompareFrames) +
-                            " gives, to the bit, from fresh instances told the same largest "
-                            "block");
+                            std::to_string(kCompareFrames) + " gives, to the bit, at " +
+                            std::to_string(sets.size()) +
+                            " settings, from fresh instances told the same largest block");
 }
 
 Verdict checkRandomBlocks(const CheckSettings& settings)
@@ -234,30 +251,36 @@ Verdict checkRandomBlocks(const CheckSettings& settings)
     const Instance probe(settings);
     const Planar<double> input = makeSignal({Shape::programme, 0.8}, probe.inputs(), kCompareFrames,
                                             kCheckRate, settings.seed);
+    const std::vector<ParameterSet> sets = parameterSets(probe, settings.seed, kRandomSetsCompared);
     constexpr int kSequences = 3;
     size_t calls = 0;
     size_t empty = 0;
     auto compare = [&](auto precisionTag)
     {
         using T = decltype(precisionTag);
-        const Planar<T> oneBlock = renderOneBlock<T>(settings, input);
-        for (int sequence = 0; sequence < kSequences; ++sequence)
+        const bool doublePrecision = std::is_same<T, double>::value;
+        for (const ParameterSet& set : sets)
         {
-            const std::vector<VstInt32> blocks =
-                randomBlocks(kCompareFrames, 4096, settings.seed * 31 + sequence);
-            calls += blocks.size();
-            empty += static_cast<size_t>(std::count(blocks.begin(), blocks.end(), 0));
-            compareSplit(settings, input, oneBlock, blocks,
-                         "random sequence " + std::to_string(sequence) + " (" +
-                             precisionName(std::is_same<T, double>::value) + ")",
-                         findings);
+            const Planar<T> oneBlock = renderOneBlock<T>(settings, input, set);
+            for (int sequence = 0; sequence < kSequences; ++sequence)
+            {
+                const std::vector<VstInt32> blocks =
+                    randomBlocks(kCompareFrames, 4096, settings.seed * 31 + sequence);
+                calls += blocks.size();
+                empty += static_cast<size_t>(std::count(blocks.begin(), blocks.end(), 0));
+                compareSplit(
+                    settings, input, set, oneBlock, blocks,
+                    labelled("random sequence " + std::to_string(sequence), doublePrecision, set),
+                    findings);
+            }
         }
     };
     compare(0.0f);
     if (probe.canProcess(true)) compare(0.0);
     return findings.verdict(std::to_string(calls) + " calls of random lengths up to 4096, " +
-                            std::to_string(empty) +
-                            " of them empty, give what one block gives, to the bit");
+                            std::to_string(empty) + " of them empty, at " +
+                            std::to_string(sets.size()) +
+                            " settings, give what one block gives, to the bit");
 }
 
 Verdict checkInPlace(const CheckSettings& settings)
@@ -266,23 +289,28 @@ Verdict checkInPlace(const CheckSettings& settings)
     const Instance probe(settings);
     const Planar<double> input = makeSignal({Shape::programme, 0.8}, probe.inputs(), kCompareFrames,
                                             kCheckRate, settings.seed);
+    const std::vector<ParameterSet> sets = parameterSets(probe, settings.seed, kRandomSetsCompared);
     auto compare = [&](auto precisionTag)
     {
         using T = decltype(precisionTag);
-        RenderPlan apart;
-        RenderPlan together;
-        together.inPlace = true;
-        std::string difference;
-        if (!identical(renderFresh<T>(settings, input, together, kBlock),
-                       renderFresh<T>(settings, input, apart, kBlock), &difference))
-            findings.fail(std::string("in place (") +
-                          precisionName(std::is_same<T, double>::value) +
-                          ") differs from separate buffers, " + difference);
+        for (const ParameterSet& set : sets)
+        {
+            RenderPlan apart;
+            apart.parameters = &set;
+            RenderPlan together = apart;
+            together.inPlace = true;
+            std::string difference;
+            if (!identical(renderFresh<T>(settings, input, together, kBlock),
+                           renderFresh<T>(settings, input, apart, kBlock), &difference))
+                findings.fail(labelled("in place", std::is_same<T, double>::value, set) +
+                              " differs from separate buffers, " + difference);
+        }
     };
     compare(0.0f);
     if (probe.canProcess(true)) compare(0.0);
     return findings.verdict("outputs in the inputs' buffers give what separate buffers give, "
-                            "to the bit, from fresh instances");
+                            "to the bit, at " +
+                            std::to_string(sets.size()) + " settings, from fresh instances");
 }
 
 Verdict checkFiniteOutput(const CheckSettings& settings)
@@ -311,30 +339,38 @@ Verdict checkFiniteOutput(const CheckSettings& settings)
     };
     Findings findings;
     const Instance probe(settings);
+    const std::vector<ParameterSet> sets =
+        parameterSets(probe, settings.seed, kRandomSetsScanned, true);
     int renders = 0;
     auto renderAll = [&](auto precisionTag)
     {
         using T = decltype(precisionTag);
         const bool doublePrecision = std::is_same<T, double>::value;
-        for (const Case& c : kCases)
+        for (const ParameterSet& set : sets)
         {
-            SignalSpec spec = c.spec;
-            if (doublePrecision) spec.level = c.doubleLevel;
-            const Planar<double> input =
-                makeSignal(spec, probe.inputs(), 8192, kCheckRate, settings.seed);
-            const SampleScan scan = scanSamples(renderFresh<T>(settings, input, {}, kBlock));
-            ++renders;
-            if (scan.nonFinite > 0)
-                findings.fail(std::string(c.label) + " (" + precisionName(doublePrecision) +
-                              "): " + std::to_string(scan.nonFinite) +
-                              " non-finite output samples, " + where(scan));
+            RenderPlan plan;
+            plan.parameters = &set;
+            for (const Case& c : kCases)
+            {
+                SignalSpec spec = c.spec;
+                if (doublePrecision) spec.level = c.doubleLevel;
+                const Planar<double> input =
+                    makeSignal(spec, probe.inputs(), 8192, kCheckRate, settings.seed);
+                const SampleScan scan = scanSamples(renderFresh<T>(settings, input, plan, kBlock));
+                ++renders;
+                if (scan.nonFinite > 0)
+                    findings.fail(labelled(c.label, doublePrecision, set) + ": " +
+                                  std::to_string(scan.nonFinite) + " non-finite output samples, " +
+                                  where(scan));
+            }
         }
     };
     renderAll(0.0f);
     if (probe.canProcess(true)) renderAll(0.0);
     return findings.verdict(std::to_string(renders) +
                             " renders of loud, quiet, constant, alternating and subnormal "
-                            "inputs: finite output");
+                            "inputs at " +
+                            std::to_string(sets.size()) + " settings: finite output");
 }
 
 Verdict checkSubnormalOutput(const CheckSettings& settings)
@@ -354,26 +390,33 @@ Verdict checkSubnormalOutput(const CheckSettings& settings)
     const int64_t soundFrames = static_cast<int64_t>(kCheckRate / 4);
     const int64_t silentFrames = static_cast<int64_t>(kCheckRate * 2);
     const Instance probe(settings);
+    const std::vector<ParameterSet> sets =
+        parameterSets(probe, settings.seed, kRandomSetsScanned, true);
     int64_t samples = 0;
     int64_t subnormal = 0;
     std::string first;
     auto renderAll = [&](auto precisionTag)
     {
         using T = decltype(precisionTag);
-        for (const Case& c : kCases)
+        for (const ParameterSet& set : sets)
         {
-            const Planar<double> input =
-                joined(makeSignal(c.spec, probe.inputs(), soundFrames, kCheckRate, settings.seed),
-                       makeSignal({Shape::silence, 0.0}, probe.inputs(), silentFrames, kCheckRate,
-                                  settings.seed));
-            const SampleScan scan = scanSamples(renderFresh<T>(settings, input, {}, kBlock));
-            samples += scan.samples;
-            subnormal += scan.subnormal;
-            if (scan.subnormal > 0 && first.empty())
-                first = std::string("the first after ") + c.label + " (" +
-                        precisionName(std::is_same<T, double>::value) + ") at frame " +
-                        std::to_string(scan.firstSubnormalFrame) + " of channel " +
-                        std::to_string(scan.firstSubnormalChannel);
+            RenderPlan plan;
+            plan.parameters = &set;
+            for (const Case& c : kCases)
+            {
+                const Planar<double> input = joined(
+                    makeSignal(c.spec, probe.inputs(), soundFrames, kCheckRate, settings.seed),
+                    makeSignal({Shape::silence, 0.0}, probe.inputs(), silentFrames, kCheckRate,
+                               settings.seed));
+                const SampleScan scan = scanSamples(renderFresh<T>(settings, input, plan, kBlock));
+                samples += scan.samples;
+                subnormal += scan.subnormal;
+                if (scan.subnormal > 0 && first.empty())
+                    first = "the first after " +
+                            labelled(c.label, std::is_same<T, double>::value, set) + " at frame " +
+                            std::to_string(scan.firstSubnormalFrame) + " of channel " +
+                            std::to_string(scan.firstSubnormalChannel);
+            }
         }
     };
     renderAll(0.0f);
@@ -381,7 +424,8 @@ Verdict checkSubnormalOutput(const CheckSettings& settings)
     const std::string count =
         std::to_string(subnormal) + " of " + std::to_string(samples) + " output samples subnormal";
     if (subnormal > 0) return {Status::fail, count + ", " + first};
-    return {Status::pass, count + " (loud input, then two seconds of silence)"};
+    return {Status::pass, count + " (loud input, then two seconds of silence, at " +
+                              std::to_string(sets.size()) + " settings)"};
 }
 
 Verdict checkFloatingPointState(const CheckSettings& settings)
@@ -480,41 +524,52 @@ Verdict checkAllocations(const CheckSettings& settings)
 Verdict checkSilenceCost(const CheckSettings& settings)
 {
     constexpr int kRuns = 11;
-    constexpr int64_t kFrames = 65536;
-    Instance instance(settings, kCheckRate, kBlock);
+    constexpr int64_t kFrames = 32768;
+    const Instance probe(settings);
     const Planar<double> loud =
-        makeSignal({Shape::noise, 1.0}, instance.inputs(), kFrames, kCheckRate, settings.seed);
+        makeSignal({Shape::noise, 1.0}, probe.inputs(), kFrames, kCheckRate, settings.seed);
     const Planar<double> silence =
-        makeSignal({Shape::silence, 0.0}, instance.inputs(), kFrames, kCheckRate, settings.seed);
-    instance.resume();
-    // Once untimed: the first calls may be where the effect touches its memory first.
-    render<float>(instance, loud);
-    render<float>(instance, silence);
-    std::vector<double> loudCost;
-    std::vector<double> silenceCost;
-    // Loud and silent stretches alternate, so that whatever else the machine does weighs on
-    // both alike; the medians leave out the runs it disturbed most.
-    for (int run = 0; run < kRuns; ++run)
+        makeSignal({Shape::silence, 0.0}, probe.inputs(), kFrames, kCheckRate, settings.seed);
+    double worstRatio = 0.0;
+    std::string worst;
+    for (const ParameterSet& set : parameterSets(probe, settings.seed, kRandomSetsScanned, true))
     {
-        CostWatcher loudWatch;
-        CostWatcher silenceWatch;
-        RenderPlan plan;
-        plan.watcher = &loudWatch;
-        render<float>(instance, loud, plan);
-        plan.watcher = &silenceWatch;
-        render<float>(instance, silence, plan);
-        loudCost.push_back(loudWatch.total / kFrames);
-        silenceCost.push_back(silenceWatch.total / kFrames);
+        Instance instance(settings, kCheckRate, kBlock);
+        applyParameters(instance, set);
+        instance.resume();
+        // Once untimed: the first calls may be where the effect touches its memory first.
+        render<float>(instance, loud);
+        render<float>(instance, silence);
+        std::vector<double> loudCost;
+        std::vector<double> silenceCost;
+        // Loud and silent stretches alternate, so that whatever else the machine does weighs
+        // on both alike; the medians leave out the runs it disturbed most.
+        for (int run = 0; run < kRuns; ++run)
+        {
+            CostWatcher loudWatch;
+            CostWatcher silenceWatch;
+            RenderPlan plan;
+            plan.watcher = &loudWatch;
+            render<float>(instance, loud, plan);
+            plan.watcher = &silenceWatch;
+            render<float>(instance, silence, plan);
+            loudCost.push_back(loudWatch.total / kFrames);
+            silenceCost.push_back(silenceWatch.total / kFrames);
+        }
+        instance.close();
+        const double loudMedian = median(loudCost);
+        const double silenceMedian = median(silenceCost);
+        const double ratio = loudMedian > 0.0 ? silenceMedian / loudMedian : 1.0;
+        if (ratio <= worstRatio && !worst.empty()) continue;
+        worstRatio = ratio;
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "silence after loud input costs %.2f times loud input at %s (medians of "
+                      "%d runs: %.1f and %.1f ns a frame, %s); limit %.2f",
+                      ratio, set.label.c_str(), kRuns, silenceMedian * 1e9, loudMedian * 1e9,
+                      workClockName(), settings.silenceLimit);
+        worst = text;
     }
-    instance.close();
-    const double loudMedian = median(loudCost);
-    const double silenceMedian = median(silenceCost);
-    const double ratio = loudMedian > 0.0 ? silenceMedian / loudMedian : 1.0;
-    char detail[256];
-    std::snprintf(detail, sizeof detail,
-                  "silence after loud input costs %.2f times loud input (medians of %d runs: "
-                  "%.1f and %.1f ns a frame, %s); limit %.2f",
-                  ratio, kRuns, silenceMedian * 1e9, loudMedian * 1e9, workClockName(),
-                  settings.silenceLimit);
-    return {ratio > settings.silenceLimit ? Status::fail : Status::pass, detail};
+    return {worstRatio > settings.silenceLimit ? Status::fail : Status::pass,
+            worst + ", the highest of the settings tried"};
 }

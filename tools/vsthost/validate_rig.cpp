@@ -186,6 +186,53 @@ int64_t frameCount(const Planar<double>& signal)
     return signal.empty() ? 0 : static_cast<int64_t>(signal[0].size());
 }
 
+std::vector<ParameterSet> parameterSets(const Instance& instance, uint64_t seed, int randomSets,
+                                        bool eachAtItsEnds)
+{
+    const size_t count = static_cast<size_t>(std::max(instance.parameters(), 0));
+    std::vector<ParameterSet> sets = {{"the defaults", {}}};
+    if (count == 0) return sets;
+    sets.push_back({"every parameter at 0", std::vector<float>(count, 0.0f)});
+    sets.push_back({"every parameter at 1", std::vector<float>(count, 1.0f)});
+    if (eachAtItsEnds)
+    {
+        std::vector<float> defaults(count);
+        for (size_t index = 0; index < count; ++index)
+            defaults[index] = instance.getParameter(static_cast<VstInt32>(index));
+        // Effects with very many parameters get a sample spread over all of them.
+        constexpr size_t kMostAlone = 48;
+        const size_t step = (count + kMostAlone - 1) / kMostAlone;
+        for (size_t index = 0; index < count; index += step)
+        {
+            for (float end : {0.0f, 1.0f})
+            {
+                ParameterSet set{instance.parameterName(static_cast<VstInt32>(index)) + " at " +
+                                     (end == 0.0f ? "0" : "1"),
+                                 defaults};
+                set.values[index] = end;
+                sets.push_back(set);
+            }
+        }
+    }
+    NoiseGenerator random(seed * 13 + 7);
+    for (int i = 0; i < randomSets; ++i)
+    {
+        ParameterSet set{"random set " + std::to_string(i + 1) + " (seed " + std::to_string(seed) +
+                             ")",
+                         std::vector<float>(count)};
+        for (float& value : set.values)
+            value = static_cast<float>(0.5 * (random.next() + 1.0));
+        sets.push_back(set);
+    }
+    return sets;
+}
+
+void applyParameters(const Instance& instance, const ParameterSet& set)
+{
+    for (size_t index = 0; index < set.values.size(); ++index)
+        instance.setParameter(static_cast<VstInt32>(index), set.values[index]);
+}
+
 std::vector<VstInt32> evenBlocks(int64_t frames, VstInt32 size)
 {
     std::vector<VstInt32> blocks;
@@ -250,6 +297,7 @@ Planar<T> renderFresh(const CheckSettings& settings, const Planar<double>& input
                       const RenderPlan& plan, VstInt32 maxBlock, double rate)
 {
     Instance instance(settings, rate, maxBlock);
+    if (plan.parameters) applyParameters(instance, *plan.parameters);
     instance.resume(std::is_same<T, double>::value);
     Planar<T> output = render<T>(instance, input, plan);
     instance.close();

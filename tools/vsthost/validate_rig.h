@@ -156,6 +156,21 @@ public:
     virtual void after(int /*call*/) {}
 };
 
+// Values for every parameter, applied before processing starts; no values: the effect's own
+// defaults.
+struct ParameterSet
+{
+    std::string label;
+    std::vector<float> values;
+};
+
+// The settings the processing checks run at: the defaults, every parameter at 0, every one at 1,
+// a few random sets and, where asked, each parameter alone at 0 and at 1 with the others at
+// their defaults (some effects misbehave only at the end of one parameter's range).
+std::vector<ParameterSet> parameterSets(const Instance& instance, uint64_t seed, int randomSets,
+                                        bool eachAtItsEnds = false);
+void applyParameters(const Instance& instance, const ParameterSet& set);
+
 struct RenderPlan
 {
     // Frames of each process call in turn (zero-length calls included); together the length
@@ -166,6 +181,8 @@ struct RenderPlan
     ProcessWatcher* watcher = nullptr;
     // Called before each process call, outside it (for parameter changes between blocks).
     std::function<void(int call)> betweenCalls;
+    // The settings a fresh instance gets before it is resumed.
+    const ParameterSet* parameters = nullptr;
 };
 
 // Renders the input (one channel per input of the effect, at least one) through a resumed
