@@ -59,7 +59,12 @@ function(add_bramble_plugin name core variant)
         target_sources(${name} PRIVATE ${CMAKE_BINARY_DIR}/${name}.def)
         target_link_options(${name} PRIVATE -Wl,--kill-at)
     else()
-        target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,-z,defs)
+        # The two entry points are the only exports: the C++ library's weak template symbols
+        # would otherwise be exported beside them and bound by the host.
+        set(exports ${BRAMBLE_ROOT}/cmake/plugin_exports.map)
+        target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,-z,defs
+                                            -Wl,--version-script=${exports})
+        set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${exports})
         target_link_libraries(${name} PRIVATE dl)
     endif()
 endfunction()
