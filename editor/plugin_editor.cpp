@@ -102,12 +102,16 @@ PluginEditor::PluginEditor(AudioEffectX* effect) : AEffGUIEditor(effect)
 
 PluginEditor::~PluginEditor()
 {
+    // A host may close the effect with the editor still open: the frame goes with the editor.
+    if (frame) close();
     background->dropReference();
 }
 
 bool PluginEditor::open(void* parentWindow)
 {
     std::lock_guard<std::recursive_mutex> guard(editorMutex);
+    // Opened again without a close in between: the frame moves to the window the host names now.
+    if (frame) close();
     // Without a window system of the host's kind there is nothing to open the frame in.
     if (!windowServices().acceptsHostWindows()) return false;
     auto* newFrame = new CFrame(CRect(0, 0, background->getWidth(), background->getHeight()),

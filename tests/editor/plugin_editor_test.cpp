@@ -273,6 +273,36 @@ TEST_F(OpenEditor, OpeningAndClosingManyTimesLeavesNoWindowBehind)
     EXPECT_EQ(gFrameCount, 0);
 }
 
+TEST_F(OpenEditor, OpeningAgainWithoutAClosePutsTheOneFrameIntoTheNewWindow)
+{
+    const int32_t windowsBefore = softWindowCount();
+    CSoftWindow* second = createSoftWindow(nullptr, CRect(0, 300, 800, 500), "Host", true);
+    open();
+    ASSERT_EQ(dispatch(effEditOpen, 0, 0, second), 1);
+    EXPECT_EQ(gFrameCount, 1);
+    // The second host window and the one frame window in it.
+    EXPECT_EQ(softWindowCount(), windowsBefore + 2);
+    EXPECT_EQ(static_cast<CSoftWindow*>(frame()->getSystemWindow())->parent, second);
+    dispatch(effEditClose);
+    EXPECT_EQ(gFrameCount, 0);
+    destroySoftWindow(second);
+    EXPECT_EQ(softWindowCount(), windowsBefore);
+}
+
+TEST_F(OpenEditor, ClosingTheEffectWithItsEditorOpenTakesTheEditorsFrameAlong)
+{
+    const int32_t windowsBefore = softWindowCount();
+    open();
+    paint();
+    // effClose deletes the instance; the fixture gets a fresh one for its tear-down.
+    AEffect* closing = record();
+    effect.release();
+    closing->dispatcher(closing, effClose, 0, 0, nullptr, 0.0f);
+    EXPECT_EQ(gFrameCount, 0);
+    EXPECT_EQ(softWindowCount(), windowsBefore);
+    effect = std::make_unique<PluginCore>(RecordingHost::callback());
+}
+
 TEST(EditorIdle, AnIdlePassRunsAtMostEveryFiftyMillisecondsAndCallsInBetweenOnlySleep)
 {
     softClock() = CSoftClock();
