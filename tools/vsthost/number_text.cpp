@@ -9,7 +9,9 @@ bool readWholeNumber(const std::string& text, long long lowest, long long highes
     char* end = nullptr;
     errno = 0;
     value = std::strtoll(text.c_str(), &end, 10);
-    return !text.empty() && *end == 0 && errno != ERANGE && value >= lowest && value <= highest;
+    // The number must end where the text ends, not at a zero byte inside it.
+    return !text.empty() && end == text.c_str() + text.size() && errno != ERANGE &&
+           value >= lowest && value <= highest;
 }
 
 bool readRealNumber(const std::string& text, double& value)
@@ -17,5 +19,7 @@ bool readRealNumber(const std::string& text, double& value)
     char* end = nullptr;
     errno = 0;
     value = std::strtod(text.c_str(), &end);
-    return !text.empty() && *end == 0 && errno != ERANGE && std::isfinite(value);
+    // As above: a zero byte inside the text does not end it.
+    return !text.empty() && end == text.c_str() + text.size() && errno != ERANGE &&
+           std::isfinite(value);
 }
