@@ -6,6 +6,8 @@
 #           library's editor on X11 called from several threads
 #   win32   32-bit Windows plug-in DLLs
 #   win64   64-bit Windows plug-in DLLs, host tool and tests (run under Wine)
+#   fuzz    the libFuzzer targets with clang, AddressSanitizer and UndefinedBehaviorSanitizer
+#           (tests/fuzz; scripts/fuzz.sh runs them)
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -34,6 +36,11 @@ for target in "${targets[@]}"; do
         configure tsan -DBRAMBLE_SANITIZE=thread -DBRAMBLE_BENCHMARKS=OFF
         cmake --build "$ROOT/build/tsan" -j "$JOBS" --target concurrency_test \
             plugin_editor_x11_concurrency_test
+        ;;
+    fuzz)
+        CC=clang CXX=clang++ configure fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRAMBLE_FUZZ=ON \
+            -DBRAMBLE_BENCHMARKS=OFF
+        cmake --build "$ROOT/build/fuzz" -j "$JOBS" --target bramble_fuzz_targets
         ;;
     win32 | win64)
         "$ROOT/scripts/build-win-deps.sh"

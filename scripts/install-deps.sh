@@ -10,6 +10,7 @@ PACKAGES=(
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686
     binutils-mingw-w64-x86-64 libz-mingw-w64-dev
     wine wine64 xvfb xdotool x11-utils x11-apps python3
+    clang clang-14 libclang-rt-14-dev
 )
 
 missing=()

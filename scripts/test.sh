@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds every target and runs every test: native, native under the sanitizers, the 32-bit
-# Windows binaries' checks and the 64-bit Windows tests under Wine. Exits non-zero on any failure.
+# Windows binaries' checks, the 64-bit Windows tests under Wine and the fuzz targets' replay of
+# their seed corpora. Exits non-zero on any failure.
 set -uo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 JOBS=${JOBS:-$(nproc)}
 
 "$ROOT/scripts/install-deps.sh" || exit 1
-"$ROOT/scripts/build.sh" native asan tsan win32 win64 || exit 1
+"$ROOT/scripts/build.sh" native asan tsan win32 win64 fuzz || exit 1
 
 # A fresh Wine prefix takes a while to create; do it once before tests run side by side.
 prefix=$ROOT/build/win64/wineprefix
@@ -32,6 +33,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 ru
 TSAN_OPTIONS=halt_on_error=1 run tsan -R concurrency
 run win32
 run win64
+run fuzz
 
 if ((${#failed[@]})); then
     echo "test: FAILED in: ${failed[*]}"
