@@ -9,7 +9,8 @@
 const char* const kUsageText =
     "Usage: vsthost PLUGIN [options]\n"
     "       vsthost --editor [--script FILE] [--window-at X,Y] [--log-callbacks] PLUGIN\n"
-    "       vsthost --validate [--only NAMES] [--silence-limit R] [--seed N] PLUGIN\n"
+    "       vsthost --validate [--only NAMES] [--silence-limit R] [--seed N]\n"
+    "                [--request-timeout S] PLUGIN\n"
     "\n"
     "Loads a VST 2.4 effect library (.so, .dll) and shows what it reports, renders audio\n"
     "through it or measures its speed. Without --input, --signal or --bench it prints the\n"
@@ -93,6 +94,8 @@ const char* const kUsageText =
     "  --silence-limit R    the highest cost of silence after loud input, as a multiple of\n"
     "                       the cost of the loud input (default 1.5)\n"
     "  --seed N             seed of the test signals (default 1)\n"
+    "  --request-timeout S  seconds one request of the opcode checks may take before it\n"
+    "                       counts as hanging (default 20; a whole check may take 120)\n"
     "  The checks:\n"
     "    library.load          the entry returns a record with the magic and processReplacing\n"
     "    lifecycle.instances   four instances open at once, processing in turns\n"
@@ -348,6 +351,12 @@ Options parseOptions(const std::vector<std::string>& arguments)
             options.silenceLimit = parseNumber(name, value());
             if (options.silenceLimit < 1.0)
                 usageError("--silence-limit wants a ratio of 1 or more");
+        }
+        else if (name == "--request-timeout")
+        {
+            options.requestTimeout = parseNumber(name, value());
+            if (options.requestTimeout <= 0.0)
+                usageError("--request-timeout wants seconds above 0");
         }
         else if (name == "--validate-worker")
             parseWorkerRange(value(), options);

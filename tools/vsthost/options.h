@@ -62,6 +62,8 @@ struct Options
     std::vector<std::string> validateOnly;
     // The highest cost of silence after loud input, relative to loud input.
     double silenceLimit = 1.5;
+    // How long one request of the opcode checks may take before it counts as hanging.
+    double requestTimeout = 20.0;
     // A child of a validation on Windows: the first and last check it runs; negative: none.
     long long validateWorkerFrom = -1;
     long long validateWorkerLast = -1;

@@ -20,9 +20,8 @@ namespace
 // prints, on Windows) goes on to stderr.
 const std::string kMarker = "@@vsthost";
 
-// How long a child may stay silent before it counts as hanging: a whole check, or one request.
+// How long a check may run before it counts as hanging; a single request has its own limit.
 constexpr double kCheckSeconds = 120.0;
-constexpr double kProbeSeconds = 20.0;
 
 // One unit that runs in a child: a check, or one opcode of one of the two probe kinds.
 struct Item
@@ -34,7 +33,7 @@ struct Item
     int probeKind = -1;
 };
 
-std::vector<Item> allItems()
+std::vector<Item> allItems(double requestSeconds = kCheckSeconds)
 {
     std::vector<Item> items = {
         {"library.load", checkLibraryLoad},
@@ -64,7 +63,7 @@ std::vector<Item> allItems()
             items.push_back({probeKindName(kind),
                              [kind, opcode](const CheckSettings& settings)
                              { return runOpcodeProbe(settings, kind, opcode); },
-                             kProbeSeconds, kind});
+                             requestSeconds, kind});
     return items;
 }
 
@@ -219,9 +218,6 @@ void runIsolated(const std::vector<Item>& items, const std::vector<size_t>& orde
             childRunsOneItem()
                 ? std::vector<size_t>{order[next]}
                 : std::vector<size_t>(order.begin() + static_cast<long>(next), order.end());
-        double idleSeconds = 0.0;
-        for (size_t index : batch)
-            idleSeconds = std::max(idleSeconds, items[index].idleSeconds);
 
         ChildJob job;
         job.work = [&](std::FILE* out) { return reportItems(items, batch, settings, out); };
@@ -230,12 +226,17 @@ void runIsolated(const std::vector<Item>& items, const std::vector<size_t>& orde
                          "--seed",
                          std::to_string(options.seed),
                          "--silence-limit",
-                         std::to_string(options.silenceLimit)};
+                         std::to_string(options.silenceLimit),
+                         "--request-timeout",
+                         std::to_string(options.requestTimeout)};
         for (const std::string& prefix : options.validateOnly)
             job.arguments.insert(job.arguments.end(), {"--only", prefix});
         job.arguments.push_back(options.pluginPath);
 
+        // Until the child names the item it started, the first one's limit holds.
         long begun = -1;
+        const IdleLimit idleLimit = [&]
+        { return items[begun >= 0 ? static_cast<size_t>(begun) : batch.front()].idleSeconds; };
         const ChildEnd end = runChild(
             job,
             [&](const std::string& line)
@@ -261,7 +262,7 @@ void runIsolated(const std::vector<Item>& items, const std::vector<size_t>& orde
                 verdicts[index] = Verdict{statusOf(word), detail};
                 report.printReady(verdicts);
             },
-            idleSeconds);
+            idleLimit);
 
         // The first item of the batch without a verdict is where the child stopped.
         const size_t batchEnd = next + batch.size();
@@ -287,7 +288,7 @@ void runIsolated(const std::vector<Item>& items, const std::vector<size_t>& orde
 
 int runValidation(const Options& options)
 {
-    const std::vector<Item> items = allItems();
+    const std::vector<Item> items = allItems(options.requestTimeout);
     const std::vector<size_t> order = selectedItems(items, options);
     const CheckSettings settings = settingsOf(options);
     std::vector<std::optional<Verdict>> verdicts(items.size());
@@ -311,7 +312,7 @@ int runValidation(const Options& options)
 int runValidationWorker(const Options& options)
 {
     prepareChildProcess();
-    const std::vector<Item> items = allItems();
+    const std::vector<Item> items = allItems(options.requestTimeout);
     std::vector<size_t> which;
     for (size_t index : selectedItems(items, options))
         if (static_cast<long long>(index) >= options.validateWorkerFrom &&

@@ -37,9 +37,12 @@ struct ChildEnd
 
 using LineHandler = std::function<void(const std::string& line)>;
 
+// How long the child may stay silent now; asked again after every line it reports.
+using IdleLimit = std::function<double()>;
+
 // Runs the job in a child process and hands each line it reports to onLine as it arrives. A
-// child that reports nothing for idleSeconds is killed.
-ChildEnd runChild(const ChildJob& job, const LineHandler& onLine, double idleSeconds);
+// child that reports nothing for longer than its idle limit is killed.
+ChildEnd runChild(const ChildJob& job, const LineHandler& onLine, const IdleLimit& idleSeconds);
 
 // Whether each child runs a single check (a fork is cheap and starts from this process as it
 // is) or a child runs checks in turn until one crashes (starting the tool again costs more).

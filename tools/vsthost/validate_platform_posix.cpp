@@ -28,7 +28,7 @@ std::string signalText(int number)
 
 } // namespace
 
-ChildEnd runChild(const ChildJob& job, const LineHandler& onLine, double idleSeconds)
+ChildEnd runChild(const ChildJob& job, const LineHandler& onLine, const IdleLimit& idleSeconds)
 {
     ChildEnd end;
     int ends[2];
@@ -75,10 +75,11 @@ ChildEnd runChild(const ChildJob& job, const LineHandler& onLine, double idleSec
     std::string pending;
     char buffer[4096];
     bool timedOut = false;
+    double limit = idleSeconds();
     for (;;)
     {
         pollfd readable = {ends[0], POLLIN, 0};
-        const int ready = poll(&readable, 1, static_cast<int>(idleSeconds * 1000.0));
+        const int ready = poll(&readable, 1, static_cast<int>(limit * 1000.0));
         if (ready < 0 && errno == EINTR) continue;
         if (ready == 0)
         {
@@ -92,6 +93,7 @@ ChildEnd runChild(const ChildJob& job, const LineHandler& onLine, double idleSec
         if (got <= 0) break;
         pending.append(buffer, static_cast<size_t>(got));
         handLines(pending, onLine);
+        limit = idleSeconds();
     }
     if (!pending.empty()) onLine(pending);
     close(ends[0]);
@@ -104,7 +106,7 @@ ChildEnd runChild(const ChildJob& job, const LineHandler& onLine, double idleSec
     {
         end.kind = ChildEnd::Kind::timedOut;
         char text[64];
-        std::snprintf(text, sizeof text, "no answer within %g s", idleSeconds);
+        std::snprintf(text, sizeof text, "no answer within %g s", limit);
         end.description = text;
     }
     else if (WIFSIGNALED(status))

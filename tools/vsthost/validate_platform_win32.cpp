@@ -86,7 +86,7 @@ LONG WINAPI endOnException(EXCEPTION_POINTERS* exception)
 
 } // namespace
 
-ChildEnd runChild(const ChildJob& job, const LineHandler& onLine, double idleSeconds)
+ChildEnd runChild(const ChildJob& job, const LineHandler& onLine, const IdleLimit& idleSeconds)
 {
     ChildEnd end;
     char tool[MAX_PATH * 4];
@@ -140,7 +140,7 @@ ChildEnd runChild(const ChildJob& job, const LineHandler& onLine, double idleSec
     char buffer[4096];
     bool timedOut = false;
     ULONGLONG lastReport = GetTickCount64();
-    const ULONGLONG idleLimit = static_cast<ULONGLONG>(idleSeconds * 1000.0);
+    double limit = idleSeconds();
     for (;;)
     {
         DWORD available = 0;
@@ -152,9 +152,10 @@ ChildEnd runChild(const ChildJob& job, const LineHandler& onLine, double idleSec
             pending.append(buffer, got);
             handLines(pending, onLine);
             lastReport = GetTickCount64();
+            limit = idleSeconds();
             continue;
         }
-        if (GetTickCount64() - lastReport > idleLimit)
+        if (GetTickCount64() - lastReport > static_cast<ULONGLONG>(limit * 1000.0))
         {
             timedOut = true;
             TerminateProcess(process.hProcess, 1);
@@ -174,7 +175,7 @@ ChildEnd runChild(const ChildJob& job, const LineHandler& onLine, double idleSec
     {
         end.kind = ChildEnd::Kind::timedOut;
         char text[64];
-        std::snprintf(text, sizeof text, "no answer within %g s", idleSeconds);
+        std::snprintf(text, sizeof text, "no answer within %g s", limit);
         end.description = text;
     }
     else if (code >= 0x80000000u)

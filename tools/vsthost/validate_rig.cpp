@@ -114,7 +114,10 @@ std::string Instance::text(VstInt32 opcode, VstInt32 index, VstIntPtr value) con
 
 std::string Instance::parameterName(VstInt32 index) const
 {
-    const std::string name = text(effGetParamName, index);
+    // Only a reminder of which parameter it is: the text checks judge the names themselves.
+    constexpr size_t kShownName = 24;
+    std::string name = text(effGetParamName, index);
+    if (name.size() > kShownName) name = name.substr(0, kShownName) + "...";
     return "parameter " + std::to_string(index) + (name.empty() ? "" : " (" + name + ")");
 }
 

@@ -380,6 +380,8 @@ Verdict summarizeProbes(int kind, const std::vector<Verdict>& probes)
         else
             ++answered;
     }
+    // Left out altogether: the check did not run (the library did not load).
+    if (answered == 0 && !findings.failed() && !probes.empty()) return probes.front();
     return findings.verdict(std::to_string(answered) + " requests from 0 to " +
                             std::to_string(probes.size() - 1) +
                             (kind == 0 ? " with sane arguments" : " with null pointers") +
