@@ -1,5 +1,6 @@
 #include "toolkit/core/backend_soft/soft_fonts.h"
 
+#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -38,6 +39,7 @@ class CSoftFontEngine
 public:
     CSoftFontEngine()
     {
+        keepFontconfigLoaded();
         if (FT_Init_FreeType(&library) != 0) library = nullptr;
         config = FcInitLoadConfigAndFonts();
     }
@@ -102,6 +104,16 @@ public:
     std::mutex lock;
 
 private:
+    // fontconfig keeps its defaults in statics that only FcFini frees, which is not this module's
+    // to call. Were fontconfig unloaded with this module, they would leak on every load of it;
+    // so fontconfig stays in the process once used (this module itself still unloads).
+    static void keepFontconfigLoaded()
+    {
+        Dl_info info;
+        if (dladdr(reinterpret_cast<void*>(&FcInitLoadConfigAndFonts), &info) && info.dli_fname)
+            dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+
     FT_Library library = nullptr;
     FcConfig* config = nullptr;
     std::map<std::pair<std::string, int>, std::shared_ptr<CSoftFontFace>> faces;
