@@ -127,6 +127,8 @@ int reportItems(const std::vector<Item>& items, const std::vector<size_t>& which
     {
         std::fprintf(report, "%s begin %zu\n", kMarker.c_str(), index);
         std::fflush(report);
+        // Each check starts as in a fresh process, whatever the one before left behind.
+        resetFloatingPointControl();
         const Verdict verdict = runGuarded(items[index], settings);
         std::fprintf(report, "%s verdict %zu %s %s\n", kMarker.c_str(), index,
                      statusWord(verdict.status), oneLine(verdict.detail).c_str());

@@ -113,6 +113,15 @@ private:
     double start = 0.0;
 };
 
+// What silence after loud input costs: relative to the loud input, and each per frame.
+struct SilenceCost
+{
+    double ratio = 0.0;
+    double loud = 0.0;
+    double silence = 0.0;
+    int runs = 0;
+};
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -523,16 +532,13 @@ Verdict checkAllocations(const CheckSettings& settings)
 
 Verdict checkSilenceCost(const CheckSettings& settings)
 {
-    constexpr int kRuns = 11;
     constexpr int64_t kFrames = 32768;
     const Instance probe(settings);
     const Planar<double> loud =
         makeSignal({Shape::noise, 1.0}, probe.inputs(), kFrames, kCheckRate, settings.seed);
     const Planar<double> silence =
         makeSignal({Shape::silence, 0.0}, probe.inputs(), kFrames, kCheckRate, settings.seed);
-    double worstRatio = 0.0;
-    std::string worst;
-    for (const ParameterSet& set : parameterSets(probe, settings.seed, kRandomSetsScanned, true))
+    auto measure = [&](const ParameterSet& set, int runs)
     {
         Instance instance(settings, kCheckRate, kBlock);
         applyParameters(instance, set);
@@ -540,11 +546,14 @@ Verdict checkSilenceCost(const CheckSettings& settings)
         // Once untimed: the first calls may be where the effect touches its memory first.
         render<float>(instance, loud);
         render<float>(instance, silence);
-        std::vector<double> loudCost;
-        std::vector<double> silenceCost;
-        // Loud and silent stretches alternate, so that whatever else the machine does weighs
-        // on both alike; the medians leave out the runs it disturbed most.
-        for (int run = 0; run < kRuns; ++run)
+        // Loud and silent stretches alternate, and each silent one is weighed against the loud
+        // one just before it, so that whatever else the machine does weighs on both alike; the
+        // median leaves out the pairs it disturbed most.
+        SilenceCost cost;
+        std::vector<double> ratios;
+        std::vector<double> loudCosts;
+        std::vector<double> silenceCosts;
+        for (int run = 0; run < runs; ++run)
         {
             CostWatcher loudWatch;
             CostWatcher silenceWatch;
@@ -553,23 +562,42 @@ Verdict checkSilenceCost(const CheckSettings& settings)
             render<float>(instance, loud, plan);
             plan.watcher = &silenceWatch;
             render<float>(instance, silence, plan);
-            loudCost.push_back(loudWatch.total / kFrames);
-            silenceCost.push_back(silenceWatch.total / kFrames);
+            loudCosts.push_back(loudWatch.total / kFrames);
+            silenceCosts.push_back(silenceWatch.total / kFrames);
+            ratios.push_back(loudWatch.total > 0.0 ? silenceWatch.total / loudWatch.total : 1.0);
         }
         instance.close();
-        const double loudMedian = median(loudCost);
-        const double silenceMedian = median(silenceCost);
-        const double ratio = loudMedian > 0.0 ? silenceMedian / loudMedian : 1.0;
-        if (ratio <= worstRatio && !worst.empty()) continue;
-        worstRatio = ratio;
-        char text[256];
-        std::snprintf(text, sizeof text,
-                      "silence after loud input costs %.2f times loud input at %s (medians of "
-                      "%d runs: %.1f and %.1f ns a frame, %s); limit %.2f",
-                      ratio, set.label.c_str(), kRuns, silenceMedian * 1e9, loudMedian * 1e9,
-                      workClockName(), settings.silenceLimit);
-        worst = text;
+        cost.ratio = median(ratios);
+        cost.loud = median(loudCosts);
+        cost.silence = median(silenceCosts);
+        cost.runs = runs;
+        return cost;
+    };
+    const std::vector<ParameterSet> sets =
+        parameterSets(probe, settings.seed, kRandomSetsScanned, true);
+    SilenceCost worst;
+    const ParameterSet* worstSet = nullptr;
+    for (const ParameterSet& set : sets)
+    {
+        const SilenceCost cost = measure(set, 11);
+        if (worstSet && cost.ratio <= worst.ratio) continue;
+        worst = cost;
+        worstSet = &set;
     }
-    return {worstRatio > settings.silenceLimit ? Status::fail : Status::pass,
-            worst + ", the highest of the settings tried"};
+    // The highest of many noisy figures is high by chance more often than any one of them: a
+    // setting over the limit is measured again, longer, and that measurement counts.
+    bool confirmed = false;
+    if (worst.ratio > settings.silenceLimit)
+    {
+        worst = measure(*worstSet, 31);
+        confirmed = true;
+    }
+    char text[320];
+    std::snprintf(text, sizeof text,
+                  "silence after loud input costs %.2f times loud input at %s, the highest of %zu "
+                  "settings (median of %d runs%s; %.1f against %.1f ns a frame, %s); limit %.2f",
+                  worst.ratio, worstSet->label.c_str(), sets.size(), worst.runs,
+                  confirmed ? ", measured again" : "", worst.silence * 1e9, worst.loud * 1e9,
+                  workClockName(), settings.silenceLimit);
+    return {worst.ratio > settings.silenceLimit ? Status::fail : Status::pass, text};
 }

@@ -314,7 +314,6 @@ Verdict checkConcurrentThreads(const CheckSettings& settings)
                     instance.dispatch(effEndSetProgram);
                     ++switches;
                 }
-                std::this_thread::yield();
             }
         });
     std::thread reader(
@@ -335,7 +334,6 @@ Verdict checkConcurrentThreads(const CheckSettings& settings)
                 instance.text(effGetProgramName);
                 instance.dispatch(effGetProgram);
                 ++reads;
-                std::this_thread::yield();
             }
         });
     const Clock::time_point start = Clock::now();

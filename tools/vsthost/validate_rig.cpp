@@ -7,6 +7,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__SSE__) || defined(_M_X64)
+#include <xmmintrin.h>
+#endif
+
 namespace
 {
 
@@ -59,6 +63,13 @@ Verdict Findings::verdict(const std::string& passDetail) const
     if (!failures.empty()) return {Status::fail, listed(failures)};
     if (!warnings.empty()) return {Status::warn, listed(warnings)};
     return {Status::pass, passDetail};
+}
+
+void resetFloatingPointControl()
+{
+#if defined(__SSE__) || defined(_M_X64)
+    _mm_setcsr(0x1F80u);
+#endif
 }
 
 std::string numberText(double value)

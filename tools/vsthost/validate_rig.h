@@ -59,6 +59,11 @@ private:
     std::vector<std::string> warnings;
 };
 
+// Puts the calling thread's floating-point control back to what a host's thread starts with
+// (every exception masked, rounding to nearest, subnormals kept), undoing what an effect that
+// ran on it before may have left.
+void resetFloatingPointControl();
+
 // Numbers as the report shows them.
 std::string numberText(double value);
 // A text the effect wrote, quoted, with what cannot be printed as \xNN.
