@@ -84,6 +84,9 @@ PluginCore::PluginCore(audioMasterCallback audioMaster)
 
 PluginCore::~PluginCore()
 {
+    // A host may close the effect with its editor open. The editor closes while the effect is
+    // still whole: an edit in progress ends with a report to the effect and the host.
+    if (editor) editor->close();
     delete[] programs;
 }
 

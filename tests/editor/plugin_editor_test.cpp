@@ -303,6 +303,25 @@ TEST_F(OpenEditor, ClosingTheEffectWithItsEditorOpenTakesTheEditorsFrameAlong)
     effect = std::make_unique<PluginCore>(RecordingHost::callback());
 }
 
+TEST_F(OpenEditor, ClosingTheEffectWhileAValueFieldIsEditedEndsTheEditAtTheHostFirst)
+{
+    open();
+    paint();
+    auto* field = static_cast<CTextEdit*>(control(9));
+    softWindowButtonDown(static_cast<CSoftWindow*>(frame()->getSystemWindow()), CPoint(80, 68),
+                         kLeftButton);
+    ASSERT_TRUE(field->isEditing());
+    host.forgetCalls();
+    AEffect* closing = record();
+    effect.release();
+    closing->dispatcher(closing, effClose, 0, 0, nullptr, 0.0f);
+    const std::vector<HostCall> ends = callsOf(audioMasterEndEdit);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].index, 9);
+    EXPECT_EQ(gFrameCount, 0);
+    effect = std::make_unique<PluginCore>(RecordingHost::callback());
+}
+
 TEST(EditorIdle, AnIdlePassRunsAtMostEveryFiftyMillisecondsAndCallsInBetweenOnlySleep)
 {
     softClock() = CSoftClock();

@@ -283,6 +283,9 @@ def dispatcher_seeds():
                       dispatch(EFF_EDIT_CLOSE)]))
     write("dispatcher_fuzz", "editor_left_open_at_close",
           session(1, [dispatch(EFF_EDIT_OPEN), dispatch(EFF_EDIT_IDLE), dispatch(EFF_CLOSE)]))
+    write("dispatcher_fuzz", "editor_field_in_edit_at_close",
+          session(1, [dispatch(EFF_EDIT_OPEN), click(80, 68, 1),
+                      dispatch(EFF_EDIT_KEY_DOWN, ord("3"), 0), dispatch(EFF_CLOSE)]))
     write("dispatcher_fuzz", "chunks_and_speakers",
           session(0, [dispatch(EFF_GET_CHUNK, 0), dispatch(EFF_GET_CHUNK, 1),
                       dispatch(EFF_SET_CHUNK, 0, text=b"\x01\x02\x03\x04chunk"),
