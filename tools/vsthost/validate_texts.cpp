@@ -143,6 +143,10 @@ void judge(const TextAnswer& answer, const std::string& subject, size_t limit, F
                       std::to_string(limit) + "-byte field");
 }
 
+// An older request, no longer named by the interface, that sets the largest block (value) and
+// the rate (opt) at once; zeros would not be sane arguments for it.
+constexpr VstInt32 kSetBlockSizeAndRate = 43;
+
 // Arguments of the requests whose pointers must lead somewhere sane: layouts as a host hands
 // them over, with room to spare.
 struct SpeakerLayout
@@ -342,6 +346,10 @@ Verdict runOpcodeProbe(const CheckSettings& settings, int kind, VstInt32 opcode)
     case effSetPanLaw:
         opt = 1.0f;
         break;
+    case kSetBlockSizeAndRate:
+        value = 512;
+        opt = static_cast<float>(kCheckRate);
+        break;
     default:
         break;
     }
@@ -364,7 +372,8 @@ Verdict runOpcodeProbe(const CheckSettings& settings, int kind, VstInt32 opcode)
 
 Verdict summarizeProbes(int kind, const std::vector<Verdict>& probes)
 {
-    Findings findings;
+    // The failing requests grouped by what happened to them, in the order it first happened.
+    std::vector<std::pair<std::string, std::string>> failures;
     std::string leftOut;
     int answered = 0;
     for (size_t opcode = 0; opcode < probes.size(); ++opcode)
@@ -374,14 +383,25 @@ Verdict summarizeProbes(int kind, const std::vector<Verdict>& probes)
         const std::string label =
             (name == "unknown" ? "opcode" : name) + " (" + std::to_string(opcode) + ")";
         if (probe.status == Status::fail)
-            findings.fail(label + ": " + probe.detail);
+        {
+            auto group =
+                std::find_if(failures.begin(), failures.end(),
+                             [&](const auto& entry) { return entry.first == probe.detail; });
+            if (group == failures.end())
+                failures.push_back({probe.detail, label});
+            else
+                group->second += ", " + label;
+        }
         else if (probe.status == Status::skip)
             leftOut += "; " + label + " left out: " + probe.detail;
         else
             ++answered;
     }
     // Left out altogether: the check did not run (the library did not load).
-    if (answered == 0 && !findings.failed() && !probes.empty()) return probes.front();
+    if (answered == 0 && failures.empty() && !probes.empty()) return probes.front();
+    Findings findings;
+    for (const auto& [what, requests] : failures)
+        findings.fail(requests + ": " + what);
     return findings.verdict(std::to_string(answered) + " requests from 0 to " +
                             std::to_string(probes.size() - 1) +
                             (kind == 0 ? " with sane arguments" : " with null pointers") +
