@@ -97,6 +97,9 @@ void PluginCore::resume()
 
 void PluginCore::setSampleRate(float newRate)
 {
+    // A rate that is no positive finite number (0, negative, infinite, NaN) would turn the
+    // integrator's follow factors into infinities or NaN: the effect keeps the rate it has.
+    if (!(newRate > 0.0f && std::isfinite(newRate))) return;
     AudioEffectX::setSampleRate(newRate);
     dspSampleRate.store(newRate, std::memory_order_relaxed);
     settingsGeneration.fetch_add(1, std::memory_order_release);

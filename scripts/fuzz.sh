@@ -32,6 +32,8 @@ shift $((OPTIND - 1))
 targets=("$@")
 ((${#targets[@]})) || targets=(dispatcher_fuzz value_texts_fuzz png_decoder_fuzz vsthost_options_fuzz)
 
+# Stack traces with every finding of UndefinedBehaviorSanitizer too.
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 mkdir -p "$BUILD/logs" "$BUILD/findings"
 for target in "${targets[@]}"; do
     binary=$BUILD/tests/fuzz/$target

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 
 namespace
@@ -239,6 +240,31 @@ TEST(SignalPath, everyOutputSampleIsFiniteWhenTheHostSendsNaNOrHugeValuesAndThen
 {
     expectFiniteOutputAfterWildValues<float>();
     expectFiniteOutputAfterWildValues<double>();
+}
+
+TEST(SignalPath, aSampleRateThatIsNoPositiveNumberLeavesTheRateAsItWas)
+{
+    const float wrong[] = {0.0f,
+                           -0.0f,
+                           -44100.0f,
+                           -2.6e-32f,
+                           std::numeric_limits<float>::infinity(),
+                           -std::numeric_limits<float>::infinity(),
+                           std::numeric_limits<float>::quiet_NaN()};
+    // Loud enough for the integrator at its default threshold.
+    std::vector<double> input(256);
+    for (size_t k = 0; k < input.size(); ++k)
+        input[k] = 0.9 * std::sin(0.05 * double(k));
+    PluginCore reference(silentHost);
+    reference.setSampleRate(48000.0f);
+    const std::vector<double> expected = processSamples(reference, input);
+    for (float rate : wrong)
+    {
+        PluginCore effect(silentHost);
+        effect.setSampleRate(48000.0f);
+        effect.setSampleRate(rate);
+        EXPECT_EQ(processSamples(effect, input), expected) << "rate " << rate;
+    }
 }
 
 } // namespace
