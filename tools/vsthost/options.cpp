@@ -163,7 +163,8 @@ const char* const kUsageText =
     "  --help               print this text\n"
     "\n"
     "Options take their value as the next argument or after '=' (--block=64). The exit status\n"
-    "is 0 on success, 1 when the plug-in or a file cannot be used, 2 for a bad command line.\n";
+    "is 0 on success, 1 when the plug-in or a file cannot be used or a check of --validate\n"
+    "failed, 2 for a bad command line.\n";
 
 namespace
 {
@@ -258,7 +259,8 @@ void checkValidateCombination(const Options& options)
 {
     if (!options.validate)
     {
-        if (!options.validateOnly.empty()) usageError("--only needs --validate");
+        if (options.validateTuned)
+            usageError("--only, --silence-limit and --request-timeout need --validate");
         return;
     }
     const bool wantsOutput = !options.outputPath.empty() || options.printSamples > 0;
@@ -345,15 +347,20 @@ Options parseOptions(const std::vector<std::string>& arguments)
         else if (name == "--validate")
             options.validate = flag();
         else if (name == "--only")
+        {
             parseOnly(value(), options);
+            options.validateTuned = true;
+        }
         else if (name == "--silence-limit")
         {
+            options.validateTuned = true;
             options.silenceLimit = parseNumber(name, value());
             if (options.silenceLimit < 1.0)
                 usageError("--silence-limit wants a ratio of 1 or more");
         }
         else if (name == "--request-timeout")
         {
+            options.validateTuned = true;
             options.requestTimeout = parseNumber(name, value());
             if (options.requestTimeout <= 0.0)
                 usageError("--request-timeout wants seconds above 0");

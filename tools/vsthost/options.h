@@ -64,6 +64,8 @@ struct Options
     double silenceLimit = 1.5;
     // How long one request of the opcode checks may take before it counts as hanging.
     double requestTimeout = 20.0;
+    // Whether --only, --silence-limit or --request-timeout was given.
+    bool validateTuned = false;
     // A child of a validation on Windows: the first and last check it runs; negative: none.
     long long validateWorkerFrom = -1;
     long long validateWorkerLast = -1;

@@ -33,7 +33,7 @@ struct Item
     int probeKind = -1;
 };
 
-std::vector<Item> allItems(double requestSeconds = kCheckSeconds)
+std::vector<Item> allItems(double requestSeconds)
 {
     std::vector<Item> items = {
         {"library.load", checkLibraryLoad},
