@@ -45,8 +45,12 @@ for target in "${targets[@]}"; do
         "$binary" -merge=1 "$seeds" "$found" 2>&1 | tail -n 3
         continue
     fi
+    # libpng reports every damaged picture on stderr: the PNG target's own stderr is closed
+    # (libFuzzer's lines and the sanitizers' reports still come through).
+    extra=()
+    [[ $target != png_decoder_fuzz ]] || extra=(-close_fd_mask=2)
     echo "fuzz: $target for ${SECONDS_PER_TARGET}s or $RUNS runs, log in $BUILD/logs/$target.log"
-    nice -n 10 "$binary" -max_total_time="$SECONDS_PER_TARGET" -runs="$RUNS" \
+    nice -n 10 "$binary" -max_total_time="$SECONDS_PER_TARGET" -runs="$RUNS" "${extra[@]}" \
         -artifact_prefix="$BUILD/findings/$target-" -print_final_stats=1 \
         "$found" "$seeds" >"$BUILD/logs/$target.log" 2>&1 || {
         echo "fuzz: $target found something, see $BUILD/logs/$target.log" >&2
