@@ -68,6 +68,10 @@ COMMAND_LINES = {
     "refused_combination": ["plugin.so", "--signal", "noise", "--bench"],
     "refused_number": ["plugin.so", "--block", "0x40"],
     "impulse": ["plugin.so", "--signal", "impulse", "--level=-1e-3", "--print-samples=4"],
+    "validate": ["plugin.so", "--validate", "--only", "texts,audio", "--silence-limit", "2.5",
+                 "--request-timeout=5"],
+    "validate_worker": ["plugin.so", "--validate-worker", "3:7"],
+    "refused_validate": ["plugin.so", "--only", "audio"],
 }
 
 

@@ -83,6 +83,25 @@ void checkOptions(const std::vector<std::string>& arguments, const std::string& 
         fail("input and signal together", input);
     if (options.editor && (options.info || options.bench || options.renders()))
         fail("editor with another action", input);
+    if (options.validate)
+    {
+        if (options.editor || options.info || options.bench || options.renders() ||
+            !options.outputPath.empty() || options.printSamples > 0 || options.logCallbacks)
+            fail("validation with another action", input);
+        if (!(options.silenceLimit >= 1.0 && std::isfinite(options.silenceLimit)))
+            fail("silence limit", input);
+        if (!(options.requestTimeout > 0.0 && std::isfinite(options.requestTimeout)))
+            fail("request timeout", input);
+        for (const std::string& prefix : options.validateOnly)
+            if (prefix.empty()) fail("empty check name", input);
+        const bool worker = options.validateWorkerFrom != -1 || options.validateWorkerLast != -1;
+        if (worker &&
+            (options.validateWorkerFrom < 0 || options.validateWorkerLast < 0 ||
+             options.validateWorkerFrom > 1000000 || options.validateWorkerLast > 1000000))
+            fail("worker range", input);
+    }
+    else if (options.validateTuned || !options.validateOnly.empty())
+        fail("validation settings without a validation", input);
 }
 
 } // namespace
