@@ -97,9 +97,10 @@ void PluginCore::resume()
 
 void PluginCore::setSampleRate(float newRate)
 {
-    // A rate that is no positive finite number (0, negative, infinite, NaN) would turn the
-    // integrator's follow factors into infinities or NaN: the effect keeps the rate it has.
-    if (!(newRate > 0.0f && std::isfinite(newRate))) return;
+    // A rate that is no positive normal number (0, negative, infinite, NaN, or subnormal, which
+    // reads as 0 while processing flushes subnormals) would turn the integrator's follow factors
+    // into infinities or NaN: the effect keeps the rate it has.
+    if (!(newRate > 0.0f && std::isnormal(newRate))) return;
     AudioEffectX::setSampleRate(newRate);
     dspSampleRate.store(newRate, std::memory_order_relaxed);
     settingsGeneration.fetch_add(1, std::memory_order_release);

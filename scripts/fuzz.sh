@@ -10,8 +10,8 @@
 #   Targets: dispatcher_fuzz value_texts_fuzz png_decoder_fuzz vsthost_options_fuzz (default all)
 #
 #   scripts/fuzz.sh -m TARGET
-#     merges what the runs found into the seed corpus: only inputs that add coverage are
-#     copied, under the names libFuzzer gives them.
+#     merges what the runs found into the seed corpus: only inputs that reach code the seeds do
+#     not are copied, under the names libFuzzer gives them.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -42,7 +42,8 @@ for target in "${targets[@]}"; do
     [[ -x $binary ]] || { echo "fuzz: $binary is not built (./scripts/build.sh fuzz)" >&2; exit 1; }
     mkdir -p "$found" "$seeds"
     if ((MERGE)); then
-        "$binary" -merge=1 "$seeds" "$found" 2>&1 | tail -n 3
+        # Edges only, not how often each runs: tens of inputs instead of hundreds.
+        "$binary" -merge=1 -use_counters=0 "$seeds" "$found" 2>&1 | tail -n 3
         continue
     fi
     # libpng reports every damaged picture on stderr: the PNG target's own stderr is closed

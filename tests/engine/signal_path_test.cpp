@@ -242,12 +242,13 @@ TEST(SignalPath, everyOutputSampleIsFiniteWhenTheHostSendsNaNOrHugeValuesAndThen
     expectFiniteOutputAfterWildValues<double>();
 }
 
-TEST(SignalPath, aSampleRateThatIsNoPositiveNumberLeavesTheRateAsItWas)
+TEST(SignalPath, aSampleRateThatIsNoPositiveNormalNumberLeavesTheRateAsItWas)
 {
     const float wrong[] = {0.0f,
                            -0.0f,
                            -44100.0f,
                            -2.6e-32f,
+                           6.4e-40f, // subnormal
                            std::numeric_limits<float>::infinity(),
                            -std::numeric_limits<float>::infinity(),
                            std::numeric_limits<float>::quiet_NaN()};
