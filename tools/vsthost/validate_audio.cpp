@@ -327,7 +327,7 @@ Verdict checkFiniteOutput(const CheckSettings& settings)
     struct Case
     {
         const char* label;
-        SignalSpec spec;
+        SignalRecipe recipe;
         // The level for double precision, where it differs.
         double doubleLevel;
     };
@@ -361,10 +361,10 @@ Verdict checkFiniteOutput(const CheckSettings& settings)
             plan.parameters = &set;
             for (const Case& c : kCases)
             {
-                SignalSpec spec = c.spec;
-                if (doublePrecision) spec.level = c.doubleLevel;
+                SignalRecipe recipe = c.recipe;
+                if (doublePrecision) recipe.level = c.doubleLevel;
                 const Planar<double> input =
-                    makeSignal(spec, probe.inputs(), 8192, kCheckRate, settings.seed);
+                    makeSignal(recipe, probe.inputs(), 8192, kCheckRate, settings.seed);
                 const SampleScan scan = scanSamples(renderFresh<T>(settings, input, plan, kBlock));
                 ++renders;
                 if (scan.nonFinite > 0)
@@ -387,7 +387,7 @@ Verdict checkSubnormalOutput(const CheckSettings& settings)
     struct Case
     {
         const char* label;
-        SignalSpec spec;
+        SignalRecipe recipe;
     };
     // Each input stops after a quarter of a second; decaying state then meets the subnormal
     // range within the two seconds of silence that follow.
@@ -414,7 +414,7 @@ Verdict checkSubnormalOutput(const CheckSettings& settings)
             for (const Case& c : kCases)
             {
                 const Planar<double> input = joined(
-                    makeSignal(c.spec, probe.inputs(), soundFrames, kCheckRate, settings.seed),
+                    makeSignal(c.recipe, probe.inputs(), soundFrames, kCheckRate, settings.seed),
                     makeSignal({Shape::silence, 0.0}, probe.inputs(), silentFrames, kCheckRate,
                                settings.seed));
                 const SampleScan scan = scanSamples(renderFresh<T>(settings, input, plan, kBlock));

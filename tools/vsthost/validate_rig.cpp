@@ -132,7 +132,7 @@ std::string Instance::parameterName(VstInt32 index) const
     return "parameter " + std::to_string(index) + (name.empty() ? "" : " (" + name + ")");
 }
 
-Planar<double> makeSignal(const SignalSpec& spec, int channels, int64_t frames, double rate,
+Planar<double> makeSignal(const SignalRecipe& recipe, int channels, int64_t frames, double rate,
                           uint64_t seed)
 {
     constexpr double kTwoPi = 6.283185307179586;
@@ -145,8 +145,8 @@ Planar<double> makeSignal(const SignalSpec& spec, int channels, int64_t frames, 
         const int64_t stretch = std::max<int64_t>(frames / 8, 1);
         for (int64_t i = 0; i < frames; ++i)
         {
-            Shape shape = spec.shape;
-            double level = spec.level;
+            Shape shape = recipe.shape;
+            double level = recipe.level;
             if (shape == Shape::programme)
             {
                 static const Shape kStretches[] = {Shape::noise,    Shape::silence, Shape::sine,
@@ -155,7 +155,7 @@ Planar<double> makeSignal(const SignalSpec& spec, int channels, int64_t frames, 
                 static const double kLevels[] = {0.8, 0.0, 0.9, 1.0, -0.5, 0.01, 0.7, 1.0};
                 const size_t part = static_cast<size_t>(std::min<int64_t>(i / stretch, 7));
                 shape = kStretches[part];
-                level = spec.level / 0.8 * kLevels[part];
+                level = recipe.level / 0.8 * kLevels[part];
             }
             double x = 0.0;
             switch (shape)
@@ -166,7 +166,7 @@ Planar<double> makeSignal(const SignalSpec& spec, int channels, int64_t frames, 
                 x = level * noise.next();
                 break;
             case Shape::sine:
-                x = level * std::sin(kTwoPi * spec.frequency * static_cast<double>(i) / rate +
+                x = level * std::sin(kTwoPi * recipe.frequency * static_cast<double>(i) / rate +
                                      0.5 * static_cast<double>(c));
                 break;
             case Shape::impulses:

@@ -138,7 +138,7 @@ enum class Shape
     programme, // eight stretches: noise, silence, sine, impulses, dc, quiet noise, nyquist, noise
 };
 
-struct SignalSpec
+struct SignalRecipe
 {
     Shape shape = Shape::programme;
     double level = 0.8;
@@ -146,7 +146,7 @@ struct SignalSpec
 };
 
 // A reproducible signal; every channel differs.
-Planar<double> makeSignal(const SignalSpec& spec, int channels, int64_t frames, double rate,
+Planar<double> makeSignal(const SignalRecipe& recipe, int channels, int64_t frames, double rate,
                           uint64_t seed);
 // The second signal after the first, channel by channel.
 Planar<double> joined(const Planar<double>& first, const Planar<double>& second);
