@@ -1,7 +1,7 @@
 // Value displays and text fields: the text they show, and a whole edit in the software back
 // end's edit window, however it ends.
 #include "controls_fixture.h"
-#include "draw_fixtures.h"
+#include "toolkit/draw_fixtures.h"
 
 #include "toolkit/controls/text_edit.h"
 

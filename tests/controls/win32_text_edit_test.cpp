@@ -1,7 +1,7 @@
 // Text fields with the real "EDIT" window under Wine: what the window is made with, and the
 // ends of an edit through the window's own messages.
 #include "control_loggers.h"
-#include "win32_test_windows.h"
+#include "toolkit/win32_test_windows.h"
 
 #include "toolkit/controls/text_edit.h"
 #include "toolkit/core/draw_context.h"
