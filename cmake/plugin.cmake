@@ -7,6 +7,7 @@ set(BRAMBLE_CORE_SOURCES
     ${BRAMBLE_ROOT}/host/audioeffectx.cpp
     ${BRAMBLE_ROOT}/engine/plugin_core.cpp
     ${BRAMBLE_ROOT}/engine/plugin_core_process.cpp
+    ${BRAMBLE_ROOT}/engine/signal_path.cpp
     ${BRAMBLE_ROOT}/engine/value_texts.cpp)
 
 if(WIN32)

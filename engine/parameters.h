@@ -1,9 +1,9 @@
 // The effect's parameters and programs.
 #pragma once
 
-#include "../host/aeffect.h"
+#include <cstdint>
 
-enum ParameterIndex : VstInt32
+enum ParameterIndex : int32_t
 {
     kRoute = 0,
     kAsymm,
@@ -19,7 +19,7 @@ enum ParameterIndex : VstInt32
     kNumParams
 };
 
-constexpr VstInt32 kNumPrograms = 16;
+constexpr int32_t kNumPrograms = 16;
 
 // 23 visible characters and the terminator.
 constexpr int kProgramNameSize = 24;
@@ -39,7 +39,7 @@ constexpr const char* kParameterNames[kNumParams] = {
 
 constexpr const char* kDefaultProgramName = "Default";
 
-inline bool isSwitch(VstInt32 index)
+inline bool isSwitch(int32_t index)
 {
     return index == kShEnable || index == kIntEnable;
 }
