@@ -52,13 +52,9 @@ AudioEffect* createEffectInstance(audioMasterCallback audioMaster)
 }
 
 PluginCore::PluginCore(audioMasterCallback audioMaster)
-    : AudioEffectX(audioMaster, kNumPrograms, kNumParams), programs(nullptr), dspSampleRate(0.0f),
-      settingsGeneration(0), envelope{0.0, 0.0}, kernel(Kernel::Baseline), editorObserver(nullptr),
-      observedEditor(nullptr)
+    : AudioEffectX(audioMaster, kNumPrograms, kNumParams), programs(nullptr),
+      signalPath(kNumChannels), editorObserver(nullptr), observedEditor(nullptr)
 {
-    selectKernel(Kernel::Sse41);
-    for (std::atomic<float>& value : paramValues)
-        value.store(0.0f, std::memory_order_relaxed);
     programs = new ProgramRecord[kNumPrograms];
     for (VstInt32 p = 0; p < kNumPrograms; ++p)
     {
@@ -73,8 +69,7 @@ PluginCore::PluginCore(audioMasterCallback audioMaster)
     canProcessReplacing(true);
     canDoubleReplacing(true);
     resume();
-    dspSampleRate.store(sampleRate, std::memory_order_relaxed);
-    envelope[0] = envelope[1] = 0.0;
+    signalPath.prepare(sampleRate);
 
     EditorBinding binding = createPluginEditor(this);
     if (binding.editor) setEditor(binding.editor);
@@ -97,13 +92,8 @@ void PluginCore::resume()
 
 void PluginCore::setSampleRate(float newRate)
 {
-    // A rate that is no positive normal number (0, negative, infinite, NaN, or subnormal, which
-    // reads as 0 while processing flushes subnormals) would turn the integrator's follow factors
-    // into infinities or NaN: the effect keeps the rate it has.
-    if (!(newRate > 0.0f && std::isnormal(newRate))) return;
-    AudioEffectX::setSampleRate(newRate);
-    dspSampleRate.store(newRate, std::memory_order_relaxed);
-    settingsGeneration.fetch_add(1, std::memory_order_release);
+    // The effect keeps the rate it has when the signal path refuses the new one.
+    if (signalPath.prepare(newRate)) AudioEffectX::setSampleRate(newRate);
 }
 
 void PluginCore::setParameter(VstInt32 index, float value)
@@ -113,8 +103,7 @@ void PluginCore::setParameter(VstInt32 index, float value)
     {
         float stored = storedValue(index, value);
         programs[curProgram].values[index] = stored;
-        paramValues[index].store(stored, std::memory_order_relaxed);
-        settingsGeneration.fetch_add(1, std::memory_order_release);
+        signalPath.setValue(index, stored);
     }
     if (editor && editor == observedEditor && editorObserver)
         editorObserver->setParameter(index, value);
@@ -122,8 +111,7 @@ void PluginCore::setParameter(VstInt32 index, float value)
 
 float PluginCore::getParameter(VstInt32 index)
 {
-    if (!inParameterRange(index)) return 0.0f;
-    return paramValues[index].load(std::memory_order_relaxed);
+    return signalPath.value(index);
 }
 
 void PluginCore::setProgram(VstInt32 program)
@@ -160,7 +148,7 @@ void PluginCore::getParameterName(VstInt32 index, char* text)
 void PluginCore::getParameterDisplay(VstInt32 index, char* text)
 {
     if (!inParameterRange(index)) return copyText(text, "");
-    float value = paramValues[index].load(std::memory_order_relaxed);
+    float value = signalPath.value(index);
     switch (index)
     {
     case kRoute:
@@ -224,13 +212,4 @@ VstIntPtr PluginCore::vendorSpecific(VstInt32 lArg, VstIntPtr lArg2, void* /*ptr
     if (!editor) return 0;
     if (lArg == kWheelIndex && lArg2 == kWheelValue) return editor->onWheel(floatArg) ? 1 : 0;
     return 0;
-}
-
-double PluginCore::integrateSample(double x, float threshold, float tCharge, float tDischarge,
-                                   int channel)
-{
-    float fs = dspSampleRate.load(std::memory_order_relaxed);
-    return stage::integrate<double>(x, threshold, stage::followFactor(fs, tCharge),
-                                    stage::followFactor(fs, tDischarge),
-                                    envelope[channel == 2 ? 1 : 0]);
 }

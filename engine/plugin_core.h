@@ -3,9 +3,7 @@
 
 #include "../host/audioeffectx.h"
 #include "parameters.h"
-#include "stages.h"
-
-#include <atomic>
+#include "signal_path.h"
 
 class ParameterObserver;
 
@@ -35,39 +33,22 @@ public:
     VstIntPtr vendorSpecific(VstInt32 lArg, VstIntPtr lArg2, void* ptrArg, float floatArg) override;
     VstInt32 getPlugCategory() override;
 
-    // The signal path is compiled for the baseline instruction set and for SSE4.1; the effect
-    // uses the fastest one the processor has. Tests and benchmarks may pick the baseline.
-    enum class Kernel
-    {
-        Baseline,
-        Sse41
-    };
-    void selectKernel(Kernel wanted);
-    Kernel selectedKernel() const { return kernel; }
+    // The effect uses the fastest kernel the processor has. Tests and benchmarks may pick the
+    // baseline.
+    using Kernel = SignalPath::Kernel;
+    void selectKernel(Kernel wanted) { signalPath.selectKernel(wanted); }
+    Kernel selectedKernel() const { return signalPath.selectedKernel(); }
 
     // The integrator as a single-sample operation on the envelope of channel 1 or 2.
-    double integrateSample(double x, float threshold, float tCharge, float tDischarge, int channel);
+    double integrateSample(double x, float threshold, float tCharge, float tDischarge, int channel)
+    {
+        return signalPath.integrateSample(x, threshold, tCharge, tDischarge, channel);
+    }
 
 private:
-    struct FrameSettings;
-    FrameSettings readFrameSettings();
-    template <class Sample> void processBlock(Sample** inputs, Sample** outputs, VstInt32 frames);
-    void processReplacingSse41(float** inputs, float** outputs, VstInt32 frames);
-    void processDoubleReplacingSse41(double** inputs, double** outputs, VstInt32 frames);
-
     ProgramRecord* programs;
-    // Written by the host's threads, read by the audio thread on every frame: relaxed atomics
-    // are plain loads and stores on x86 and keep that sharing well defined.
-    std::atomic<float> dspSampleRate;
-    std::atomic<float> paramValues[kNumParams];
-    // Counts changes of the values above. The audio thread reads it on every frame and reads the
-    // values again only when it moved, so an unchanged setting costs one load per frame.
-    std::atomic<uint32_t> settingsGeneration;
-    double envelope[2];
-    // Audio-thread state: the follow factors of the current rate and times.
-    stage::FollowFactorCache chargeFactor;
-    stage::FollowFactorCache dischargeFactor;
-    Kernel kernel;
+    // The chain and the live values it reads.
+    SignalPath signalPath;
     ParameterObserver* editorObserver;
     // The editor the observer belongs to; another editor attached later is not told.
     AEffEditor* observedEditor;
