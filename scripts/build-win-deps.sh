@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds static Windows libraries from Debian's source tarballs:
-#   build/deps/win64  (x86_64-w64-mingw32): libpng 1.6, libsndfile (WAV/PCM, no external codecs)
+#   build/deps/win64  (x86_64-w64-mingw32): libpng 1.6, libsndfile (WAV/PCM, no external codecs),
+#                                           googletest (the test programs run under Wine)
 #   build/deps/win32  (i686-w64-mingw32):   libpng 1.6 (-msse2 -mfpmath=sse)
 # Safe to run again: each library writes a stamp after installing and is skipped next time.
 # Delete build/deps (or a stamp in build/deps/<target>/.stamps) to rebuild.
@@ -13,7 +14,7 @@ LOGS=$DEPS/logs
 WORK=$DEPS/work
 
 # name:target pairs to build, in order.
-BUILDS=(libpng:win64 libsndfile:win64 libpng:win32)
+BUILDS=(libpng:win64 libsndfile:win64 googletest:win64 libpng:win32)
 
 stamp() { echo "$DEPS/$2/.stamps/$1.done"; }
 
@@ -166,6 +167,8 @@ for target in win64 win32; do
             -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DBUILD_REGTEST=OFF \
             -DENABLE_CPACK=OFF -DINSTALL_MANPAGES=OFF \
             -DENABLE_PACKAGE_CONFIG=ON -DINSTALL_PKGCONFIG_MODULE=ON
+        build googletest "$target" googletest -DBUILD_SHARED_LIBS=OFF -DINSTALL_GTEST=ON \
+            -Dgtest_force_shared_crt=ON
     fi
 done
 
