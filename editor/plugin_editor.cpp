@@ -1,5 +1,6 @@
 #include "editor/plugin_editor.h"
 
+#include "engine/parameters.h"
 #include "engine/value_texts.h"
 #include "host/audioeffectx.h"
 #include "toolkit/controls/knob.h"
@@ -44,29 +45,30 @@ struct ButtonBinding
 };
 
 constexpr KnobBinding kKnobs[PluginEditor::kKnobCount] = {
-    {1, {56, 80, 120, 144}, 9},  {2, {624, 80, 688, 144}, 10}, {3, {544, 32, 608, 96}, 1},
-    {4, {144, 80, 208, 144}, 3}, {5, {216, 80, 280, 144}, 4},  {6, {312, 80, 376, 144}, 6},
-    {7, {384, 80, 448, 144}, 7}, {8, {456, 80, 520, 144}, 8},
+    {1, {56, 80, 120, 144}, kInGain},   {2, {624, 80, 688, 144}, kOutGain},
+    {3, {544, 32, 608, 96}, kAsymm},    {4, {144, 80, 208, 144}, kShThr},
+    {5, {216, 80, 280, 144}, kShDrive}, {6, {312, 80, 376, 144}, kIntThr},
+    {7, {384, 80, 448, 144}, kIntCh},   {8, {456, 80, 520, 144}, kIntDisch},
 };
 
 constexpr FieldBinding kFields[PluginEditor::kFieldCount] = {
-    {9, {64, 60, 112, 76}, 9, gainToText, textToGain},
-    {10, {632, 60, 680, 76}, 10, gainToText, textToGain},
-    {11, {552, 12, 600, 28}, 1, asymmetryToText, textToAsymmetry},
-    {12, {152, 60, 200, 76}, 3, thresholdToText, textToThreshold},
-    {13, {224, 60, 272, 76}, 4, driveToText, textToDrive},
-    {14, {320, 60, 368, 76}, 6, thresholdToText, textToThreshold},
-    {15, {392, 60, 440, 76}, 7, timeToText, textToTime},
-    {16, {464, 60, 512, 76}, 8, timeToText, textToTime},
+    {9, {64, 60, 112, 76}, kInGain, gainToText, textToGain},
+    {10, {632, 60, 680, 76}, kOutGain, gainToText, textToGain},
+    {11, {552, 12, 600, 28}, kAsymm, asymmetryToText, textToAsymmetry},
+    {12, {152, 60, 200, 76}, kShThr, thresholdToText, textToThreshold},
+    {13, {224, 60, 272, 76}, kShDrive, driveToText, textToDrive},
+    {14, {320, 60, 368, 76}, kIntThr, thresholdToText, textToThreshold},
+    {15, {392, 60, 440, 76}, kIntCh, timeToText, textToTime},
+    {16, {464, 60, 512, 76}, kIntDisch, timeToText, textToTime},
 };
 
 constexpr ButtonBinding kButtons[PluginEditor::kButtonCount] = {
-    {17, {227, 8, 269, 50}, 2, kPowerButtonImage},
-    {18, {467, 8, 509, 50}, 5, kPowerButtonImage},
-    {19, {395, 8, 437, 50}, 0, kRouteButtonImage},
+    {17, {227, 8, 269, 50}, kShEnable, kPowerButtonImage},
+    {18, {467, 8, 509, 50}, kIntEnable, kPowerButtonImage},
+    {19, {395, 8, 437, 50}, kRoute, kRouteButtonImage},
 };
 
-constexpr VstInt32 kLastParameter = 10;
+constexpr VstInt32 kLastParameter = kNumParams - 1;
 constexpr int32_t kKnobFrames = 61;
 constexpr int32_t kKnobFrameHeight = 64;
 constexpr int32_t kFieldStyle = 1;

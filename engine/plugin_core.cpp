@@ -14,9 +14,6 @@
 namespace
 {
 
-constexpr VstInt32 kWheelIndex = fourCharCode("stCA");
-constexpr VstIntPtr kWheelValue = fourCharCode("Whee");
-
 void copyText(char* destination, const char* source)
 {
     std::strcpy(destination, source);
@@ -210,6 +207,7 @@ VstIntPtr PluginCore::vendorSpecific(VstInt32 lArg, VstIntPtr lArg2, void* /*ptr
                                      float floatArg)
 {
     if (!editor) return 0;
-    if (lArg == kWheelIndex && lArg2 == kWheelValue) return editor->onWheel(floatArg) ? 1 : 0;
+    if (lArg == kWheelVendorIndex && lArg2 == kWheelVendorValue)
+        return editor->onWheel(floatArg) ? 1 : 0;
     return 0;
 }

@@ -184,6 +184,11 @@ enum AEffectOpcodes : VstInt32
     effGetNumMidiOutputChannels = 79,
 };
 
+// The index and value of the effVendorSpecific request that turns the mouse wheel over the
+// editor by opt notches.
+constexpr VstInt32 kWheelVendorIndex = fourCharCode("stCA");
+constexpr VstIntPtr kWheelVendorValue = fourCharCode("Whee");
+
 // Requests from the effect to the host.
 enum AudioMasterOpcodes : VstInt32
 {

@@ -1,33 +1,14 @@
-// An editor and a listener that write what reaches them into one log, for the control tests.
+// A listener that writes what reaches it into the log it shares with the frame-editor double,
+// for the control tests.
 #pragma once
 
+#include "tests/support/frame_editor_double.h"
 #include "toolkit/controls/control.h"
-#include "toolkit/core/frame_editor.h"
 
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
-
-using CLog = std::vector<std::string>;
-
-struct CLoggingEditor : CFrameEditor
-{
-    CLog& log;
-    int32_t knobMode = 0;
-    std::function<void()> onIdle;
-
-    explicit CLoggingEditor(CLog& log) : log(log) {}
-    void idleNow() override
-    {
-        log.push_back("idle");
-        if (onIdle) onIdle();
-    }
-    void beginEdit(int32_t tag) override { log.push_back("begin " + std::to_string(tag)); }
-    void endEdit(int32_t tag) override { log.push_back("end " + std::to_string(tag)); }
-    int32_t getKnobMode() const override { return knobMode; }
-    bool hostSizeWindow(int32_t, int32_t) override { return false; }
-};
 
 // Logs "changed <tag> <value>" (or the text of a text field, see textOf).
 struct CLoggingListener : CControlListener

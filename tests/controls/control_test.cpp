@@ -74,7 +74,7 @@ TEST(ControlDirt, MarkingDirtyForcesTheOldValueAwayEvenAtMinusOne)
 struct DoubleClick : ::testing::Test
 {
     CLog log;
-    CLoggingEditor editor{log};
+    CFrameEditorDouble editor{log};
     CFrame* frame = new CFrame(CRect(0, 0, 100, 100), nullptr, &editor);
 
     ~DoubleClick() override

@@ -1,5 +1,5 @@
 // A frame in a memory window of the software back end, whose pointer, keys and clock the
-// control tests drive, with the logging editor and listener.
+// control tests drive, with the frame-editor double and the logging listener, which share one log.
 #pragma once
 
 #include "control_loggers.h"
@@ -32,7 +32,7 @@ struct WindowedFrame : ::testing::Test
     const CPoint screenOrigin{100, 50};
 
     CLog log;
-    CLoggingEditor editor{log};
+    CFrameEditorDouble editor{log};
     CLoggingListener listener{log};
     CSoftWindow* host =
         createSoftWindow(nullptr, CRect(100, 50, 100 + kWidth, 50 + kHeight), "Host", true);

@@ -207,10 +207,14 @@ TEST_F(Knob, ArrowKeysStepByTheWheelIncrementAndATenthWithShift)
         float expected;
         int32_t result;
     } cases[] = {
-        {0.5f, 12, 0, 0.6f, 1}, {0.5f, 13, 0, 0.6f, 1},  {0.5f, 11, 0, 0.4f, 1},
-        {0.5f, 14, 0, 0.4f, 1}, {0.5f, 12, 1, 0.51f, 1}, {0.5f, 14, 1, 0.49f, 1},
-        {1.0f, 12, 0, 1.0f, 1}, // at the end, still handled
-        {0.5f, 2, 0, 0.5f, -1}, // Tab is not the knob's
+        {0.5f, kVirtualKeyUp, 0, 0.6f, 1},
+        {0.5f, kVirtualKeyRight, 0, 0.6f, 1},
+        {0.5f, kVirtualKeyLeft, 0, 0.4f, 1},
+        {0.5f, kVirtualKeyDown, 0, 0.4f, 1},
+        {0.5f, kVirtualKeyUp, kModifierShift, 0.51f, 1},
+        {0.5f, kVirtualKeyDown, kModifierShift, 0.49f, 1},
+        {1.0f, kVirtualKeyUp, 0, 1.0f, 1},   // at the end, still handled
+        {0.5f, kVirtualKeyTab, 0, 0.5f, -1}, // Tab is not the knob's
     };
     for (const auto& c : cases)
     {

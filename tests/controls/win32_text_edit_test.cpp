@@ -32,7 +32,7 @@ std::string textOf(CControl* control)
 struct NativeTextField : ::testing::Test
 {
     CLog log;
-    CLoggingEditor editor{log};
+    CFrameEditorDouble editor{log};
     CLoggingListener listener{log};
     HWND host = createWindow(nullptr, CRect(100, 100, 400, 300), WS_POPUP | WS_VISIBLE);
     CFrame* frame = new CFrame(CRect(0, 0, 200, 120), host, &editor);

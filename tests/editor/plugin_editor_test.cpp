@@ -222,10 +222,10 @@ TEST_F(OpenEditor, AValueFieldShowsTheParametersText)
 TEST_F(OpenEditor, KeysAnswerTrueOnlyWhenTheFocusedKnobHandlesThem)
 {
     open();
-    EXPECT_EQ(dispatch(effEditKeyDown, 0, 12), 0) << "no focus view yet";
+    EXPECT_EQ(dispatch(effEditKeyDown, 0, kVirtualKeyUp), 0) << "no focus view yet";
     frame()->setFocusView(control(3));
     const float before = control(3)->getValue();
-    EXPECT_EQ(dispatch(effEditKeyDown, 0, 12), 1) << "arrow up";
+    EXPECT_EQ(dispatch(effEditKeyDown, 0, kVirtualKeyUp), 1) << "arrow up";
     EXPECT_FLOAT_EQ(effect->getParameter(1), std::min(1.0f, before + 0.1f));
     EXPECT_EQ(dispatch(effEditKeyDown, 'a', 0), 0);
 }

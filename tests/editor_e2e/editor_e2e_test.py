@@ -13,8 +13,8 @@ import functools
 import os
 import time
 
-from editor_harness import (AUTOMATE, BEGIN_EDIT, END_EDIT, EditorTestCase, build_path,
-                            gestures, main, read_png, tool_path, wait_until)
+from editor_harness import (AUTOMATE, BEGIN_EDIT, END_EDIT, MODIFIER, VKEY, EditorTestCase,
+                            build_path, gestures, main, read_png, tool_path, wait_until)
 
 RESOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources")
 FACE_PNG = os.path.join(RESOURCES, "bramble_face.png")
@@ -286,16 +286,16 @@ class KnobGestures(EditorTest):
             self):
         editor = self.open_editor()
         # No knob has the focus yet.
-        self.assertEqual(editor.send("key 12 0"), "ok 0 0")
+        self.assertEqual(editor.send(f"key {VKEY['Up']} 0"), "ok 0 0")
         editor.click_polling(self.xdo, *centre(INPUT_KNOB))
         editor.pump(100)
         editor.set(9, 0.5)
         cases = [  # key command, handled, value after
-            ("key 12 0", 1, 0.6),  # up
-            ("key 11 0", 1, 0.5),  # left
-            ("key 13 1", 1, 0.51),  # right with shift
-            ("key 14 1", 1, 0.5),  # down with shift
-            ("key 14 0", 1, 0.4),  # down
+            (f"key {VKEY['Up']} 0", 1, 0.6),
+            (f"key {VKEY['Left']} 0", 1, 0.5),
+            (f"key {VKEY['Right']} {MODIFIER['Shift']}", 1, 0.51),
+            (f"key {VKEY['Down']} {MODIFIER['Shift']}", 1, 0.5),
+            (f"key {VKEY['Down']} 0", 1, 0.4),
             ("key 0 0 97", 0, 0.4),  # 'a'
         ]
         for command, handled, value in cases:
@@ -305,7 +305,7 @@ class KnobGestures(EditorTest):
                 self.assertAlmostEqual(editor.get(9), value, places=5)
                 self.assertEqual(gestures(editor.callbacks()), gesture_on(9) if handled else [])
         editor.set(9, 1.0)
-        self.assertEqual(editor.ok("key 12 0")[0], "1")
+        self.assertEqual(editor.ok(f"key {VKEY['Up']} 0")[0], "1")
         self.assertEqual(editor.get(9), 1.0)
         self.assertEqual(editor.quit(), 0)
 

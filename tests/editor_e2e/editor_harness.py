@@ -42,6 +42,21 @@ BEGIN_EDIT = 43
 END_EDIT = 44
 GESTURE_NAMES = {BEGIN_EDIT: "begin-edit", AUTOMATE: "automate", END_EDIT: "end-edit"}
 
+
+def _key_codes(prefix):
+    """The names of common/vst_key_code.h that start with the prefix, without it, and their
+    numbers."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "common",
+                        "vst_key_code.h")
+    with open(path) as header:
+        return {name: int(number)
+                for name, number in re.findall(r"\b%s(\w+) = (\d+)" % prefix, header.read())}
+
+
+# The plug-in interface's virtual keys and modifier bits, e.g. VKEY["Up"], MODIFIER["Shift"].
+VKEY = _key_codes("kVirtualKey")
+MODIFIER = _key_codes("kModifier")
+
 # The first reply waits for Wine to start (a fresh prefix takes a while).
 STARTUP_SECONDS = 120
 REPLY_SECONDS = 30

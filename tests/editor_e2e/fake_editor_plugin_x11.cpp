@@ -197,7 +197,7 @@ VstIntPtr VSTCALLBACK dispatch(AEffect* effect, VstInt32 opcode, VstInt32 index,
         return 1;
     case effVendorSpecific:
         // The wheel message; a distance of 1 or more answers 2 so that opt is seen.
-        if (index != fourCharCode("stCA") || value != fourCharCode("Whee")) return 0;
+        if (index != kWheelVendorIndex || value != kWheelVendorValue) return 0;
         return opt >= 1.0f ? 2 : 1;
     default:
         return 0;

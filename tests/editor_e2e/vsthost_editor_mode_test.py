@@ -11,8 +11,8 @@ import os
 import subprocess
 import tempfile
 
-from editor_harness import (EditorTestCase, gestures, main, read_png, resource_measures,
-                            tool_path)
+from editor_harness import (MODIFIER, VKEY, EditorTestCase, gestures, main, read_png,
+                            resource_measures, tool_path)
 
 RED = (200, 30, 30)
 BLUE = (30, 30, 200)
@@ -74,7 +74,7 @@ class Commands(EditorTestCase):
             ("get 0", "ok 1"),
             ("display 0", "ok on"),
             ("key 0 0 32", "ok 1 1"),
-            ("key 57 1", "ok 0 0"),
+            (f"key {VKEY['Equals']} {MODIFIER['Shift']}", "ok 0 0"),
             ("wheel 1", "ok 2"),
             ("wheel -0.5", "ok 1"),
             ("knob-mode 2", "ok 1"),

@@ -3,6 +3,7 @@
 #include "engine/parameters.h"
 #include "host_session.h"
 #include "plugin_library.h"
+#include "tests/support/recording_host.h"
 
 #include <gtest/gtest.h>
 
@@ -37,28 +38,6 @@ const LibraryCase kLibraries[] = {
     {"mono", MONO_PLUGIN_PATH, 1, 0xFF071101u},
 };
 
-struct HostCall
-{
-    AEffect* effect;
-    VstInt32 opcode;
-};
-
-// What the recording callback answers to the version query, and every call it received.
-struct RecordingHost
-{
-    VstIntPtr versionAnswer = 2400;
-    std::vector<HostCall> calls;
-};
-
-RecordingHost* gRecordingHost = nullptr;
-
-VstIntPtr VSTCALLBACK recordingCallback(AEffect* effect, VstInt32 opcode, VstInt32 /*index*/,
-                                        VstIntPtr /*value*/, void* /*ptr*/, float /*opt*/)
-{
-    gRecordingHost->calls.push_back({effect, opcode});
-    return opcode == audioMasterVersion ? gRecordingHost->versionAnswer : 0;
-}
-
 VstIntPtr closeEffect(AEffect* effect)
 {
     return effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
@@ -72,14 +51,14 @@ protected:
     {
         std::string error;
         ASSERT_TRUE(library.open(GetParam().path, error)) << error;
-        gRecordingHost = &host;
+        // A host of version 2.4 unless the test answers otherwise.
+        host.answer(audioMasterVersion, 2400);
     }
 
     void TearDown() override
     {
         for (AEffect* effect : openEffects)
             closeEffect(effect);
-        gRecordingHost = nullptr;
     }
 
     PluginEntryProc entry(const char* name) const
@@ -91,7 +70,7 @@ protected:
     AEffect* create(const char* entryName = "VSTPluginMain")
     {
         PluginEntryProc proc = entry(entryName);
-        AEffect* effect = proc ? proc(recordingCallback) : nullptr;
+        AEffect* effect = proc ? proc(RecordingHost::callback()) : nullptr;
         if (effect) openEffects.push_back(effect);
         return effect;
     }
@@ -103,16 +82,16 @@ protected:
 
 TEST_P(BuiltLibrary, ZeroVersionAnswerGivesNullAndNoFurtherCallback)
 {
-    host.versionAnswer = 0;
+    host.answer(audioMasterVersion, 0);
     for (const char* name : kEntryNames)
     {
         SCOPED_TRACE(name);
-        host.calls.clear();
+        host.forgetCalls();
         ASSERT_NE(entry(name), nullptr);
         EXPECT_EQ(create(name), nullptr);
-        ASSERT_EQ(host.calls.size(), 1u);
-        EXPECT_EQ(host.calls[0].effect, nullptr);
-        EXPECT_EQ(host.calls[0].opcode, audioMasterVersion);
+        ASSERT_EQ(host.calls().size(), 1u);
+        EXPECT_EQ(host.calls()[0].effect, nullptr);
+        EXPECT_EQ(host.calls()[0].opcode, audioMasterVersion);
     }
 }
 
@@ -121,13 +100,13 @@ TEST_P(BuiltLibrary, AnyNonZeroVersionAnswerGivesARecordWithTheMagic)
     for (VstIntPtr version : {1, 2400, 7})
     {
         SCOPED_TRACE(version);
-        host.versionAnswer = version;
-        host.calls.clear();
+        host.answer(audioMasterVersion, version);
+        host.forgetCalls();
         AEffect* effect = create();
         ASSERT_NE(effect, nullptr);
         EXPECT_EQ(effect->magic, fourCharCode("VstP"));
-        ASSERT_FALSE(host.calls.empty());
-        EXPECT_EQ(host.calls[0].opcode, audioMasterVersion);
+        ASSERT_FALSE(host.calls().empty());
+        EXPECT_EQ(host.calls()[0].opcode, audioMasterVersion);
     }
 }
 

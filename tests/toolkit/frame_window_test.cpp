@@ -4,11 +4,11 @@
 #include "view_fixtures.h"
 #include "win32_test_windows.h"
 
+#include "tests/support/frame_editor_double.h"
 #include "toolkit/core/backend_win32/win32_device.h"
 #include "toolkit/core/drag_container.h"
 #include "toolkit/core/edit_field.h"
 #include "toolkit/core/frame.h"
-#include "toolkit/core/frame_editor.h"
 #include "toolkit/core/module.h"
 
 #include <gtest/gtest.h>
@@ -109,7 +109,7 @@ bool classRegistered(const char* name)
 
 struct FrameWindow : ::testing::Test
 {
-    RecordingEditor editor;
+    CFrameEditorDouble editor;
     HWND host = nullptr;
     CFrame* frame = nullptr;
 
@@ -285,9 +285,9 @@ TEST_F(FrameWindow, AHostThatResizesItsWindowGetsOnlyTheFrameWindowResized)
 {
     editor.hostResizes = true;
     EXPECT_FALSE(frame->setSize(kFrameWidth, kFrameHeight)) << "the current size";
-    EXPECT_TRUE(editor.calls.empty());
+    EXPECT_TRUE(editor.log.empty());
     EXPECT_TRUE(frame->setSize(150, 90));
-    EXPECT_EQ(editor.calls, (std::vector<std::string>{"sizeWindow 150x90"}));
+    EXPECT_EQ(editor.log, (std::vector<std::string>{"sizeWindow 150x90"}));
     EXPECT_EQ(windowRect(window()),
               CRect(kHostRect.left, kHostRect.top, kHostRect.left + 150, kHostRect.top + 90));
     EXPECT_EQ(windowRect(host), kHostRect);
@@ -423,7 +423,7 @@ TEST_F(FrameWindow, DestroyingTheHostWindowClosesTheFrameWhichThenLeavesTheWindo
     frame->idle();
     EXPECT_EQ(view->draws + view->partDraws, drawsBefore);
     EXPECT_FALSE(frame->setSize(200, 200));
-    EXPECT_TRUE(editor.calls.empty());
+    EXPECT_TRUE(editor.log.empty());
 
     frame->dropReference();
     frame = nullptr;

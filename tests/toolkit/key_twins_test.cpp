@@ -59,8 +59,8 @@ TEST(KeyTwins, EachPressCountsOnceWhicheverWayItCameFirst)
         {"the case and a virtual key's character do not matter",
          {{kWindow, 'a', 0, 0, true},
           {kHost, 'A', 0, 10, true},
-          {kWindow, ' ', 7, 20, true},
-          {kHost, 0, 7, 30, true}},
+          {kWindow, ' ', kVirtualKeySpace, 20, true},
+          {kHost, 0, kVirtualKeySpace, 30, true}},
          {0, 2}},
         {"a press and a release are different keys",
          {{kWindow, '5', 0, 0, true}, {kHost, '5', 0, 10, false}},
@@ -82,7 +82,7 @@ TEST(KeyTwins, EachPressCountsOnceWhicheverWayItCameFirst)
 TEST(KeyTwins, ATwinIsAnsweredAsItsFirstArrivalWas)
 {
     CKeyTwins twins;
-    const VstKeyCode up{0, 12, 0};
+    const VstKeyCode up{0, kVirtualKeyUp, 0};
     twins.delivered(up, true, kWindow, 100, 1);
     int32_t answer = 0;
     ASSERT_TRUE(twins.takeTwin(up, true, kHost, 120, answer));

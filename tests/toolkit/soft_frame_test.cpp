@@ -2,9 +2,9 @@
 // the back buffer, idle redraws, presses, wheel, resizing, cursors and the window's end.
 #include "view_fixtures.h"
 
+#include "tests/support/frame_editor_double.h"
 #include "toolkit/core/backend_soft/soft_windows.h"
 #include "toolkit/core/frame.h"
-#include "toolkit/core/frame_editor.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ CColor surfacePixel(CSoftWindow* window, int32_t x, int32_t y)
 
 struct SoftFrame : ::testing::Test
 {
-    RecordingEditor editor;
+    CFrameEditorDouble editor;
     CSoftWindow* host = nullptr;
     CFrame* frame = nullptr;
 
@@ -138,7 +138,7 @@ TEST_F(SoftFrame, AHostThatResizesItsWindowResizesTheFrameWindowOnly)
     editor.hostResizes = true;
     EXPECT_FALSE(frame->setSize(120, 80)) << "the current size";
     EXPECT_TRUE(frame->setSize(150, 90));
-    EXPECT_EQ(editor.calls.back(), "sizeWindow 150x90");
+    EXPECT_EQ(editor.log.back(), "sizeWindow 150x90");
     EXPECT_EQ(window()->rect, CRect(0, 0, 150, 90));
     EXPECT_EQ(host->rect, CRect(100, 50, 300, 250));
     CRect size;
@@ -205,7 +205,7 @@ TEST_F(SoftFrame, TheFramePassesGesturesAndTheKnobModeToItsEditor)
     frame->beginEdit(9);
     frame->endEdit(9);
     frame->idleNow();
-    EXPECT_EQ(editor.calls, (std::vector<std::string>{"begin 9", "end 9", "idleNow"}));
+    EXPECT_EQ(editor.log, (std::vector<std::string>{"begin 9", "end 9", "idle"}));
     editor.knobMode = 2;
     EXPECT_EQ(frame->getKnobMode(), 2);
     EXPECT_NE(frame->getEditor(), nullptr);

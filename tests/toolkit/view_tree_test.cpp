@@ -50,8 +50,6 @@ VstKeyCode key(unsigned char virt, unsigned char modifier = 0)
     code.modifier = modifier;
     return code;
 }
-constexpr unsigned char kTab = 2;
-constexpr unsigned char kShift = 1;
 } // namespace
 
 TEST_F(ViewTree, AViewRemovedWithReleaseIsDestroyedAndOneRemovedWithoutReleaseSurvives)
@@ -238,7 +236,7 @@ TEST_F(ViewTree, TabWalksTheViewsThatWantFocusWithoutWrappingAround)
     first->setWantsFocus(true);
     last->setWantsFocus(true);
 
-    VstKeyCode tab = key(kTab);
+    VstKeyCode tab = key(kVirtualKeyTab);
     EXPECT_EQ(frame->onKeyDown(tab), 1);
     EXPECT_EQ(frame->getFocusView(), first);
     EXPECT_EQ(frame->onKeyDown(tab), 1);
@@ -247,7 +245,7 @@ TEST_F(ViewTree, TabWalksTheViewsThatWantFocusWithoutWrappingAround)
     EXPECT_EQ(frame->getFocusView(), nullptr);
     EXPECT_EQ(last->focusLosses, 1);
 
-    VstKeyCode shiftTab = key(kTab, kShift);
+    VstKeyCode shiftTab = key(kVirtualKeyTab, kModifierShift);
     EXPECT_EQ(frame->onKeyDown(shiftTab), 1);
     EXPECT_EQ(frame->getFocusView(), last) << "Shift+Tab starts from the last";
 }
@@ -268,7 +266,7 @@ TEST_F(ViewTree, AContainersFocusWalkStartsAfterTheCurrentViewAndDescendsIntoCon
     EXPECT_EQ(frame->getFocusView(), deep);
     EXPECT_FALSE(outer->advanceNextFocusView(inner, false)) << "nothing after the last";
 
-    VstKeyCode tab = key(kTab);
+    VstKeyCode tab = key(kVirtualKeyTab);
     EXPECT_EQ(frame->onKeyDown(tab), -1) << "from the deepest view the walk ends";
     EXPECT_EQ(frame->getFocusView(), nullptr);
 }
@@ -279,7 +277,7 @@ TEST_F(ViewTree, KeysGoFrontToBackUntilAChildHandlesThem)
     CProbeView* back = add(CRect(0, 0, 5, 5), kColorRed, container);
     CProbeView* middle = add(CRect(0, 0, 5, 5), kColorRed, container);
     CProbeView* front = add(CRect(0, 0, 5, 5), kColorRed, container);
-    VstKeyCode k = key(12);
+    VstKeyCode k = key(kVirtualKeyUp);
     EXPECT_EQ(container->onKeyDown(k), -1);
     EXPECT_EQ(back->keys.size(), 1u);
 
@@ -300,7 +298,7 @@ TEST_F(ViewTree, AFocusedViewGetsKeysBeforeTheModalViewAndAPressOutsideTheModalV
     EXPECT_FALSE(frame->setModalView(modal)) << "one modal view at a time";
     frame->setFocusView(focused);
 
-    VstKeyCode k = key(12);
+    VstKeyCode k = key(kVirtualKeyUp);
     EXPECT_EQ(frame->onKeyDown(k), -1);
     EXPECT_EQ(focused->keys.size(), 1u);
     EXPECT_EQ(modal->keys.size(), 1u);

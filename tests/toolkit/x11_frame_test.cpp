@@ -6,6 +6,7 @@
 
 #include "view_fixtures.h"
 
+#include "tests/support/frame_editor_double.h"
 #include "toolkit/controls/text_edit.h"
 #include "toolkit/core/backend/platform_services.h"
 #include "toolkit/core/backend_x11/x11_error_trap.h"
@@ -18,8 +19,8 @@
 #include <X11/keysym.h>
 
 #include <chrono>
-#include <dirent.h>
 #include <cstdlib>
+#include <dirent.h>
 #include <functional>
 #include <string>
 #include <thread>
@@ -77,7 +78,7 @@ struct X11Frame : ::testing::Test
 {
     Display* host = nullptr;
     Window parent = 0;
-    RecordingEditor editor;
+    CFrameEditorDouble editor;
     CFrame* frame = nullptr;
     CProbeView* probe = nullptr;
     XErrorHandler hostHandler = nullptr;

@@ -23,11 +23,6 @@
 namespace
 {
 
-// The wheel reaches the editor through effVendorSpecific with these two numbers and the
-// distance in opt.
-constexpr VstInt32 kWheelIndex = fourCharCode("stCA");
-constexpr VstIntPtr kWheelValue = fourCharCode("Whee");
-
 // Room between the windows of instances shown one below the other.
 constexpr int kWindowGap = 8;
 constexpr long long kMaxPumpMilliseconds = 600000;
@@ -386,8 +381,8 @@ std::string EditorMode::key(const Arguments& arguments)
 std::string EditorMode::wheel(const Arguments& arguments)
 {
     const auto distance = static_cast<float>(realNumber(arguments[0], "wheel"));
-    return okWith(
-        target().session.dispatch(effVendorSpecific, kWheelIndex, kWheelValue, nullptr, distance));
+    return okWith(target().session.dispatch(effVendorSpecific, kWheelVendorIndex, kWheelVendorValue,
+                                            nullptr, distance));
 }
 
 std::string EditorMode::knobMode(const Arguments& arguments)
