@@ -56,7 +56,7 @@ class EditorOnX11 : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(host) << "no X display: run this under tests/win64/with_virtual_display.sh";
+        ASSERT_TRUE(host) << "no X display: run this under tests/support/with_virtual_display.sh";
         HostErrorHandler::install();
         HostErrorHandler::clear();
     }

@@ -1,6 +1,6 @@
 // The built plug-in libraries' editors on X11, hosted the way Linux hosts do it: the host hands
 // effEditOpen the id of a window on its own connection, idles the editor and reads what it shows
-// back from the screen. Runs on a private X server (tests/win64/with_virtual_display.sh), once
+// back from the screen. Runs on a private X server (tests/support/with_virtual_display.sh), once
 // with MIT-SHM and once without; BRAMBLE_EXPECT_SHM tells which of the two the run is.
 #include "editor_on_x11_fixture.h"
 
