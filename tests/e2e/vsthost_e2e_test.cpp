@@ -1,5 +1,7 @@
 // vsthost as a user runs it: each case starts the tool of this target as a child process
 // against the built plug-ins (or broken libraries) and reads what it prints and writes.
+#include "run_tool.h"
+
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -8,95 +10,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#if !defined(_WIN32)
-#include <sys/wait.h>
-#endif
-
 namespace
 {
 
-struct ToolResult
-{
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string shellQuoted(const std::string& argument)
-{
-#if defined(_WIN32)
-    return "\"" + argument + "\"";
-#else
-    std::string text = "'";
-    for (char c : argument)
-        text += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return text + "'";
-#endif
-}
-
-std::string withoutCarriageReturns(std::string text)
-{
-    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-    return text;
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-// Runs vsthost with the arguments; stdout through a pipe, stderr through a file.
+// Runs vsthost with the arguments; stderr goes to a file and comes back in err. No X display, so
+// that the editor mode fails the same way wherever the tests run.
 ToolResult runTool(const std::vector<std::string>& arguments)
 {
-    const std::string errorFile = "vsthost_e2e_stderr.txt";
-    std::string tool = VSTHOST_PATH;
-#if defined(_WIN32)
-    // The command interpreter wants backslashes in the program's path.
-    for (char& c : tool)
-        if (c == '/') c = '\\';
-    std::string command = shellQuoted(tool);
-#else
-    // No X display, so that the editor mode fails the same way wherever the tests run.
-    std::string command = "env -u DISPLAY " + shellQuoted(tool);
-#endif
-    for (const std::string& argument : arguments)
-        command += " " + shellQuoted(argument);
-    command += " 2>" + shellQuoted(errorFile);
-
-    ToolResult result;
-#if defined(_WIN32)
-    // cmd /c drops the first and the last quote of a line that has more than two.
-    command = "\"" + command + "\"";
-    std::FILE* pipe = _popen(command.c_str(), "rb");
-#else
-    std::FILE* pipe = popen(command.c_str(), "r");
-#endif
-    if (!pipe)
-    {
-        ADD_FAILURE() << "cannot start " << command;
-        return result;
-    }
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        result.out.append(buffer, got);
-#if defined(_WIN32)
-    result.status = _pclose(pipe);
-#else
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-    result.out = withoutCarriageReturns(result.out);
-    result.err = withoutCarriageReturns(readFile(errorFile));
-    std::remove(errorFile.c_str());
-    return result;
+    return runProgram(VSTHOST_PATH, arguments, {"vsthost_e2e_stderr.txt", true});
 }
 
 std::vector<std::string> linesOf(const std::string& text)

@@ -1,9 +1,10 @@
 // vsthost --validate against the faulty fake: with no fault every check passes, and each fault
 // fails exactly the checks that look for it, for the reason they give.
+#include "run_tool.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <ostream>
@@ -11,10 +12,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#if !defined(_WIN32)
-#include <sys/wait.h>
-#endif
 
 namespace
 {
@@ -35,18 +32,6 @@ struct Validation
     std::string summary;
 };
 
-std::string shellQuoted(const std::string& argument)
-{
-#if defined(_WIN32)
-    return "\"" + argument + "\"";
-#else
-    std::string text = "'";
-    for (char c : argument)
-        text += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return text + "'";
-#endif
-}
-
 void setFault(const std::string& fault)
 {
 #if defined(_WIN32)
@@ -64,39 +49,11 @@ void setFault(const std::string& fault)
 Validation runTool(const std::vector<std::string>& arguments, const std::string& fault = "")
 {
     setFault(fault);
-    std::string tool = VSTHOST_PATH;
-#if defined(_WIN32)
-    for (char& c : tool)
-        if (c == '/') c = '\\';
-#endif
-    std::string command = shellQuoted(tool);
-    for (const std::string& argument : arguments)
-        command += " " + shellQuoted(argument);
-    Validation run;
-#if defined(_WIN32)
-    // cmd /c drops the first and the last quote of a line that has more than two.
-    command = "\"" + command + "\"";
-    std::FILE* pipe = _popen(command.c_str(), "rb");
-#else
-    std::FILE* pipe = popen(command.c_str(), "r");
-#endif
-    if (!pipe)
-    {
-        ADD_FAILURE() << "cannot start " << command;
-        return run;
-    }
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.out.append(buffer, got);
-#if defined(_WIN32)
-    run.status = _pclose(pipe);
-#else
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
+    const ToolResult result = runProgram(VSTHOST_PATH, arguments);
     setFault("");
-    run.out.erase(std::remove(run.out.begin(), run.out.end(), '\r'), run.out.end());
+    Validation run;
+    run.status = result.status;
+    run.out = result.out;
 
     std::istringstream lines(run.out);
     for (std::string line; std::getline(lines, line);)

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""vsthost --editor against the fake editor plug-in (win64/fake_editor_plugin.cpp under Wine,
-fake_editor_plugin_x11.cpp natively), whose editor paints its left half red, its right half blue
-and a grey/green button at (395, 8, 437, 50) that toggles parameter 0 with a gesture. Run by
-ctest of the native and the win64 build:
+"""vsthost --editor against the fake editor plug-in (fake_editor_plugin.cpp, with
+fake_editor_plugin_win32.cpp under Wine and fake_editor_plugin_x11.cpp natively), whose editor
+paints its left half red, its right half blue and a grey/green button at (395, 8, 437, 50) that
+toggles parameter 0 with a gesture. Run by ctest of the native and the win64 build:
     vsthost_editor_mode_test.py --vsthost vsthost --plugin fake_editor_plugin.so
     vsthost_editor_mode_test.py --vsthost vsthost.exe --wine-run wine-run.sh --plugin fake.dll
 """

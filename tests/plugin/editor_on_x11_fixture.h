@@ -38,6 +38,17 @@ inline ::testing::AssertionResult showsTheFace(HostDisplay& host, Window window)
     return ::testing::AssertionSuccess();
 }
 
+// Clicks the In.Gain value field of the editor shown in the parent window and idles until the
+// field's edit window is open in the editor's window; whether it opened.
+inline ::testing::AssertionResult
+inGainFieldOpensOnAClick(HostDisplay& host, PluginInstance& instance, Window parent, Window editor)
+{
+    host.click(parent, kInGainField.centreX(), kInGainField.centreY());
+    if (idleUntil([&] { instance.idle(); }, [&] { return !host.children(editor).empty(); }))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the click did not open the value field";
+}
+
 inline int openFileDescriptors()
 {
     int count = 0;
@@ -84,6 +95,15 @@ protected:
         ASSERT_EQ(instance.openEditor(parent), 1);
         idleUntil([&] { instance.idle(); }, [&] { return showsTheFace(host, parent); });
         ASSERT_TRUE(showsTheFace(host, parent));
+    }
+
+    // Opens the instance's editor in a new top-level window at the screen's corner, in the host's
+    // background colour, and idles until the face is on the screen; the window.
+    Window showInNewTopLevel(PluginInstance& instance)
+    {
+        const Window parent = host.createTopLevel(0, 0, kHostBackground);
+        openAndShow(instance, parent);
+        return parent;
     }
 
     // What a freshly opened editor of the instance shows in the box with the values it has now.

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,15 +69,11 @@ TEST_F(EditorThreads, KeysFromAnotherThreadThanIdleEnterTheTypedValueExactlyOnce
             << "this run is for a host with XInitThreads";
     }
     auto instance = load();
-    const Window parent = host.createTopLevel(0, 0, kHostBackground);
-    openAndShow(*instance, parent);
+    const Window parent = showInNewTopLevel(*instance);
     const Window editor = host.children(parent).at(0);
 
     // A real click opens the In.Gain field.
-    host.click(parent, kInGainField.centreX(), kInGainField.centreY());
-    ASSERT_TRUE(
-        idleUntil([&] { instance->idle(); }, [&] { return !host.children(editor).empty(); }))
-        << "the click did not open the value field";
+    ASSERT_TRUE(inGainFieldOpensOnAClick(host, *instance, parent, editor));
     instance->clearCalls();
 
     std::vector<std::pair<VstIntPtr, VstIntPtr>> answers;
@@ -119,8 +116,7 @@ TEST_F(EditorThreads, KeysFromAnotherThreadThanIdleEnterTheTypedValueExactlyOnce
 TEST_F(EditorThreads, ValuesSetOnAnAudioThreadThatProcessesReachTheControlsWhileTheEditorIdles)
 {
     auto instance = load();
-    const Window parent = host.createTopLevel(0, 0, kHostBackground);
-    openAndShow(*instance, parent);
+    const Window parent = showInNewTopLevel(*instance);
     instance->clearCalls();
     const Pixels before = host.read(parent, kWholeEditor);
 
@@ -191,14 +187,49 @@ std::vector<VstInt32> gestureOf(const PluginInstance& instance, VstInt32 index)
     return gesture;
 }
 
+// Presses the left button at the top of the In.Gain knob, drives the pointer and lets the button
+// go, from a thread of its own with a connection of its own, while this thread idles the editor
+// (and stays inside effEditIdle while the drag lasts).
+void dragFromTheInGainKnobsTop(PluginInstance& instance, Window parent,
+                               const std::function<void(HostDisplay& pointer)>& drive)
+{
+    std::atomic<bool> released{false};
+    std::thread driver(
+        [&]
+        {
+            HostDisplay pointer;
+            if (!pointer) return;
+            pointer.movePointer(parent, kInGainKnob.centreX(), kInGainKnob.top + 4);
+            pointer.leftButton(true);
+            drive(pointer);
+            pointer.leftButton(false);
+            released.store(true);
+        });
+    idleUntil([&] { instance.idle(); }, [&] { return released.load(); }, 1000);
+    driver.join();
+}
+
+// Moves the pointer from the In.Gain knob's top clockwise around its centre through the angle, in
+// steps 15 ms apart.
+void circleTheInGainKnob(HostDisplay& pointer, Window parent, double angle, int steps)
+{
+    for (int step = 0; step <= steps; ++step)
+    {
+        const double at = M_PI / 2 - step * angle / steps;
+        const int x = kInGainKnob.centreX() + static_cast<int>(28 * std::cos(at));
+        const int y = kInGainKnob.centreY() - static_cast<int>(28 * std::sin(at));
+        pointer.movePointer(parent, x, y);
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    }
+}
+
 // A knob drag keeps the host's thread inside effEditIdle until the button goes up; the editor
 // runs its own idle passes meanwhile. The host's other thread moves the pointer, paints over a
 // part of the editor and asks it to be exposed again, and sets a value as automation would.
 TEST_F(EditorThreads, DuringAKnobDragTheEditorKeepsPaintingAndTheHostHearsOneGesture)
 {
     auto instance = load();
-    const Window parent = host.createTopLevel(0, 0, kHostBackground);
-    openAndShow(*instance, parent);
+    const Window parent = showInNewTopLevel(*instance);
     const Window editor = host.children(parent).at(0);
     const Pixels original = host.read(parent, kWholeEditor);
     const Pixels routeOff = original.crop(kRouteButton);
@@ -207,43 +238,26 @@ TEST_F(EditorThreads, DuringAKnobDragTheEditorKeepsPaintingAndTheHostHearsOneGes
 
     // Far from the knob: the right end of the face.
     const Box exposed = {700, 20, 740, 140};
-    std::atomic<bool> released{false};
     std::atomic<bool> exposedRepainted{false};
     std::atomic<bool> automationShown{false};
-    std::thread driver(
-        [&]
+    auto drive = [&](HostDisplay& pointer)
+    {
+        // Around the knob's centre, from the top to the right.
+        circleTheInGainKnob(pointer, parent, M_PI / 2, 20);
+        pointer.fill(editor, exposed, kHostPaint);
+        pointer.clearWithExposure(editor, exposed);
+        instance->setParameter(kRouteParameter, 1.0f);
+        for (int wait = 0; wait < 300; ++wait)
         {
-            HostDisplay pointer;
-            if (!pointer) return;
-            pointer.movePointer(parent, kInGainKnob.centreX(), kInGainKnob.top + 4);
-            pointer.leftButton(true);
-            // Around the knob's centre, from the top to the right.
-            for (int step = 0; step <= 20; ++step)
-            {
-                const double angle = M_PI / 2 - step * (M_PI / 2) / 20;
-                const int x = kInGainKnob.centreX() + static_cast<int>(28 * std::cos(angle));
-                const int y = kInGainKnob.centreY() - static_cast<int>(28 * std::sin(angle));
-                pointer.movePointer(parent, x, y);
-                std::this_thread::sleep_for(std::chrono::milliseconds(15));
-            }
-            pointer.fill(editor, exposed, kHostPaint);
-            pointer.clearWithExposure(editor, exposed);
-            instance->setParameter(kRouteParameter, 1.0f);
-            for (int wait = 0; wait < 300; ++wait)
-            {
-                if (!exposedRepainted.load() &&
-                    pointer.read(parent, exposed) == original.crop(exposed))
-                    exposedRepainted.store(true);
-                if (!automationShown.load() && pointer.read(parent, kRouteButton) != routeOff)
-                    automationShown.store(true);
-                if (exposedRepainted.load() && automationShown.load()) break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-            pointer.leftButton(false);
-            released.store(true);
-        });
-    idleUntil([&] { instance->idle(); }, [&] { return released.load(); }, 1000);
-    driver.join();
+            if (!exposedRepainted.load() && pointer.read(parent, exposed) == original.crop(exposed))
+                exposedRepainted.store(true);
+            if (!automationShown.load() && pointer.read(parent, kRouteButton) != routeOff)
+                automationShown.store(true);
+            if (exposedRepainted.load() && automationShown.load()) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+    dragFromTheInGainKnobsTop(*instance, parent, drive);
     instance->idle(3);
 
     EXPECT_TRUE(exposedRepainted.load()) << "an exposure during the drag was not repainted";
@@ -262,17 +276,12 @@ TEST_F(EditorThreads, DuringAKnobDragTheEditorKeepsPaintingAndTheHostHearsOneGes
 TEST_F(EditorThreads, TheHostDestroyingTheParentDuringAKnobDragEndsTheDragQuietly)
 {
     auto instance = load();
-    const Window parent = host.createTopLevel(0, 0, kHostBackground);
-    openAndShow(*instance, parent);
+    const Window parent = showInNewTopLevel(*instance);
     instance->clearCalls();
-    std::atomic<bool> released{false};
-    std::thread driver(
-        [&]
+    dragFromTheInGainKnobsTop(
+        *instance, parent,
+        [&](HostDisplay& pointer)
         {
-            HostDisplay pointer;
-            if (!pointer) return;
-            pointer.movePointer(parent, kInGainKnob.centreX(), kInGainKnob.top + 4);
-            pointer.leftButton(true);
             for (int step = 0; step < 10; ++step)
             {
                 pointer.movePointer(parent, kInGainKnob.centreX() + 2 * step, kInGainKnob.top + 4);
@@ -285,11 +294,7 @@ TEST_F(EditorThreads, TheHostDestroyingTheParentDuringAKnobDragEndsTheDragQuietl
                 pointer.movePointerOnScreen(kInGainKnob.right, kInGainKnob.centreY() + step);
                 std::this_thread::sleep_for(std::chrono::milliseconds(15));
             }
-            pointer.leftButton(false);
-            released.store(true);
         });
-    idleUntil([&] { instance->idle(); }, [&] { return released.load(); }, 1000);
-    driver.join();
     const bool dragEnded =
         idleUntil([&] { instance->idle(); },
                   [&] { return !instance->callsOf(audioMasterEndEdit).empty(); }, 100);
@@ -305,28 +310,12 @@ TEST_F(EditorThreads, TheHostDestroyingTheParentDuringAKnobDragEndsTheDragQuietl
 // the drag leaves.
 float dragInGainKnob(PluginInstance& instance, Window parent)
 {
-    std::atomic<bool> released{false};
-    std::thread driver(
-        [&]
-        {
-            HostDisplay pointer;
-            if (!pointer) return;
-            pointer.movePointer(parent, kInGainKnob.centreX(), kInGainKnob.top + 4);
-            pointer.leftButton(true);
-            for (int step = 0; step <= 12; ++step)
-            {
-                const double angle = M_PI / 2 - step * (M_PI / 4) / 12;
-                const int x = kInGainKnob.centreX() + static_cast<int>(28 * std::cos(angle));
-                const int y = kInGainKnob.centreY() - static_cast<int>(28 * std::sin(angle));
-                pointer.movePointer(parent, x, y);
-                std::this_thread::sleep_for(std::chrono::milliseconds(15));
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(60));
-            pointer.leftButton(false);
-            released.store(true);
-        });
-    idleUntil([&] { instance.idle(); }, [&] { return released.load(); }, 1000);
-    driver.join();
+    dragFromTheInGainKnobsTop(instance, parent,
+                              [&](HostDisplay& pointer)
+                              {
+                                  circleTheInGainKnob(pointer, parent, M_PI / 4, 12);
+                                  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+                              });
     instance.idle(3);
     return instance.parameter(kInGainParameter);
 }

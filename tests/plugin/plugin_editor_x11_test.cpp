@@ -100,10 +100,7 @@ TEST_F(HostWindows, AParentOnAVisualWithAlphaGetsAnEditorOfThatVisualThatShowsOp
     EXPECT_TRUE(host.opaque(parent, kWholeEditor)) << "the editor shows with alpha below opaque";
 
     // The value field's edit window too.
-    host.click(parent, kInGainField.centreX(), kInGainField.centreY());
-    EXPECT_TRUE(
-        idleUntil([&] { instance->idle(); }, [&] { return !host.children(children[0]).empty(); }))
-        << "the click did not open the value field";
+    EXPECT_TRUE(inGainFieldOpensOnAClick(host, *instance, parent, children[0]));
     instance->idle(2);
     EXPECT_TRUE(host.opaque(parent, kInGainField)) << "the value field shows with alpha";
 }
@@ -317,8 +314,7 @@ TEST_F(EditorDrawing, ImagesGoThroughSharedMemoryExactlyWhenTheServerOffersIt)
 
     const int segmentsBefore = sharedSegmentsOfThisProcess();
     auto instance = load();
-    const Window parent = host.createTopLevel(0, 0, kHostBackground);
-    openAndShow(*instance, parent);
+    showInNewTopLevel(*instance);
     if (expectShared)
         EXPECT_GT(sharedSegmentsOfThisProcess(), segmentsBefore);
     else
@@ -342,8 +338,7 @@ TEST_F(EditorDrawing, AValueTheHostSetsShowsAfterTheNextIdlePassAndNotBefore)
         {"Route", kRouteParameter, 1.0f, kRouteButton},
     };
     auto instance = load();
-    const Window parent = host.createTopLevel(0, 0, kHostBackground);
-    openAndShow(*instance, parent);
+    const Window parent = showInNewTopLevel(*instance);
     instance->idle(2);
     for (const SetCase& c : cases)
     {
@@ -363,8 +358,7 @@ TEST_F(EditorDrawing, AValueTheHostSetsShowsAfterTheNextIdlePassAndNotBefore)
 TEST_F(EditorDrawing, AnAreaTheHostClearsWithExposuresIsRepaintedExactlyFromThePluginsImage)
 {
     auto instance = load();
-    const Window parent = host.createTopLevel(0, 0, kHostBackground);
-    openAndShow(*instance, parent);
+    const Window parent = showInNewTopLevel(*instance);
     instance->idle(2);
     const Pixels original = host.read(parent, kWholeEditor);
     const std::vector<Window> children = host.children(parent);
@@ -443,11 +437,8 @@ void destroyParentFirst(HostDisplay& host, PluginInstance& instance, const Destr
     idleUntil([&] { instance.idle(); }, [&] { return showsTheFace(host, parent); });
     if (c.fieldOpen)
     {
-        host.click(parent, kInGainField.centreX(), kInGainField.centreY());
         const Window editor = host.children(parent).at(0);
-        EXPECT_TRUE(
-            idleUntil([&] { instance.idle(); }, [&] { return !host.children(editor).empty(); }))
-            << "the click did not open the value field";
+        EXPECT_TRUE(inGainFieldOpensOnAClick(host, instance, parent, editor));
     }
     if (c.changeBeforeGoing) instance.setParameter(kInGainParameter, 0.3f);
     host.destroy(parent);
@@ -473,8 +464,7 @@ TEST_F(UnusualHosts, TheHostDestroyingTheParentBeforeCloseCrashesNothingAndRepor
         HostErrorHandler::clear();
     }
     // The effect still works and opens again.
-    const Window parent = host.createTopLevel(0, 0, kHostBackground);
-    openAndShow(*instance, parent);
+    showInNewTopLevel(*instance);
 }
 
 // Without a handler of the host's, Xlib's own would end the process on the first error.
@@ -504,8 +494,7 @@ TEST(UnusualHostsWithoutErrorHandler, TheHostDestroyingTheParentFirstIsNotEndedB
 TEST_F(UnusualHosts, AfterTheHostUnmapsAndMapsTheParentAgainTheEditorShowsTheCurrentValues)
 {
     auto instance = load();
-    const Window parent = host.createTopLevel(0, 0, kHostBackground);
-    openAndShow(*instance, parent);
+    const Window parent = showInNewTopLevel(*instance);
     host.unmap(parent);
     instance->idle(3);
     instance->setParameter(kInGainParameter, 0.1f);
@@ -551,13 +540,9 @@ using ValueFields = EditorOnX11;
 TEST_F(ValueFields, KeysTypedOnTheKeyboardIntoAnOpenFieldEnterTheValueOnce)
 {
     auto instance = load();
-    const Window parent = host.createTopLevel(0, 0, kHostBackground);
-    openAndShow(*instance, parent);
+    const Window parent = showInNewTopLevel(*instance);
     const Window editor = host.children(parent).at(0);
-    host.click(parent, kInGainField.centreX(), kInGainField.centreY());
-    ASSERT_TRUE(
-        idleUntil([&] { instance->idle(); }, [&] { return !host.children(editor).empty(); }))
-        << "the click did not open the value field";
+    ASSERT_TRUE(inGainFieldOpensOnAClick(host, *instance, parent, editor));
     instance->clearCalls();
     for (unsigned long key : {XK_minus, XK_1, XK_2, XK_Return})
     {
@@ -603,9 +588,7 @@ TEST_F(ValueFields, WhenAFieldClosesTheKeyboardFocusGoesBackToTheHostsWindow)
         openAndShow(*instance, parent);
         const Window editor = host.children(parent).at(0);
         host.setFocus(parent);
-        host.click(parent, kInGainField.centreX(), kInGainField.centreY());
-        ASSERT_TRUE(
-            idleUntil([&] { instance->idle(); }, [&] { return !host.children(editor).empty(); }));
+        ASSERT_TRUE(inGainFieldOpensOnAClick(host, *instance, parent, editor));
         const Window field = host.children(editor).at(0);
         EXPECT_EQ(host.focus(), field) << "the open field does not have the keyboard";
         switch (c.closing)
