@@ -19,10 +19,14 @@ namespace
 {
 
 // Runs vsthost with the arguments; stderr goes to a file and comes back in err. No X display, so
-// that the editor mode fails the same way wherever the tests run.
+// that the editor mode fails the same way wherever the tests run. Each run has a file of its own:
+// under Wine a removed file stays reserved until the ended process's handles are closed, which
+// on a busy machine can be after the next run has asked for the same name.
 ToolResult runTool(const std::vector<std::string>& arguments)
 {
-    return runProgram(VSTHOST_PATH, arguments, {"vsthost_e2e_stderr.txt", true});
+    static int runs = 0;
+    const std::string errorFile = "vsthost_e2e_stderr_" + std::to_string(++runs) + ".txt";
+    return runProgram(VSTHOST_PATH, arguments, {errorFile, true});
 }
 
 std::vector<std::string> linesOf(const std::string& text)
