@@ -17,20 +17,11 @@ import sys
 # Where the rules apply: every source below these folders.
 CHECKED_FOLDERS = ["common", "host", "engine", "toolkit", "editor", "plugins", "tools"]
 
-# folder or file pattern: (folders it may include from besides its own, may use platform headers)
-RULES = {
+# folder: (folders it may include from besides its own, may use platform headers)
+FOLDER_RULES = {
     "common": ([], False),
     "host": (["common"], False),
-    # The loader glue of each platform.
-    "host/entry_posix.cpp": (["common"], True),
-    "host/entry_win32.cpp": (["common"], True),
     "engine": (["host", "common"], False),
-    # The signal path and the parameter texts know nothing of the plug-in interface.
-    "engine/signal_path.*": ([], False),
-    "engine/stages.h": ([], False),
-    "engine/denormal_guard.h": ([], False),
-    "engine/parameters.h": ([], False),
-    "engine/value_texts.*": ([], False),
     "toolkit/core": (["toolkit/core/backend", "common"], False),
     "toolkit/core/backend": (["toolkit/core", "common"], False),
     "toolkit/core/backend_soft": (["toolkit/core", "toolkit/core/backend", "common"], True),
@@ -49,6 +40,19 @@ RULES = {
     "tools/artwork": ([], True),
 }
 
+# File patterns whose rule replaces their folder's.
+FILE_RULES = {
+    # The loader glue of each platform.
+    "host/entry_posix.cpp": (["common"], True),
+    "host/entry_win32.cpp": (["common"], True),
+    # The signal path and the parameter texts know nothing of the plug-in interface.
+    "engine/signal_path.*": ([], False),
+    "engine/stages.h": ([], False),
+    "engine/denormal_guard.h": ([], False),
+    "engine/parameters.h": ([], False),
+    "engine/value_texts.*": ([], False),
+}
+
 # Headers of a window system, a font library or an operating system's own interfaces.
 PLATFORM_HEADER = re.compile(
     r"^(windows\.h|windowsx\.h|ole2\.h|oleidl\.h|objidl\.h|shlobj\.h|shellapi\.h|psapi\.h"
@@ -62,11 +66,10 @@ SOURCE_SUFFIXES = (".h", ".hpp", ".c", ".cc", ".cpp")
 def rule_for(path):
     """The rule of a file (relative to the root), and the folder it counts as."""
     folder = os.path.dirname(path)
-    for pattern, rule in RULES.items():
-        if any(ch in pattern for ch in "*?[") or pattern.endswith(SOURCE_SUFFIXES):
-            if fnmatch.fnmatchcase(path, pattern):
-                return folder, rule
-    return folder, RULES.get(folder)
+    for pattern, rule in FILE_RULES.items():
+        if fnmatch.fnmatchcase(path, pattern):
+            return folder, rule
+    return folder, FOLDER_RULES.get(folder)
 
 
 def included_path(root, including, name):
@@ -90,7 +93,8 @@ def check_file(root, path):
             if not match:
                 continue
             bracket, name = match.groups()
-            shown = f"#include {bracket}{name}{'>' if bracket == '<' else chr(34)}"
+            closing = ">" if bracket == "<" else '"'
+            shown = f"#include {bracket}{name}{closing}"
             target = included_path(root, path, name)
             if target is None:
                 if bracket == '"' and name.startswith(".."):

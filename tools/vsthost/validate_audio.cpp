@@ -96,6 +96,23 @@ Planar<T> renderOneBlock(const CheckSettings& settings, const Planar<double>& in
 constexpr int kRandomSetsCompared = 1;
 constexpr int kRandomSetsScanned = 4;
 
+// What the comparison checks share: a programme signal, the compared settings, and fn called
+// for each setting in single precision, then in double precision where the effect has it, with a
+// value of the sample type as its first argument. Returns the number of settings.
+template <class Fn> size_t forEachComparedSetting(const CheckSettings& settings, Fn fn)
+{
+    const Instance probe(settings);
+    const Planar<double> input = makeSignal({Shape::programme, 0.8}, probe.inputs(), kCompareFrames,
+                                            kCheckRate, settings.seed);
+    const std::vector<ParameterSet> sets = parameterSets(probe, settings.seed, kRandomSetsCompared);
+    for (const ParameterSet& set : sets)
+        fn(0.0f, input, set);
+    if (probe.canProcess(true))
+        for (const ParameterSet& set : sets)
+            fn(0.0, input, set);
+    return sets.size();
+}
+
 std::string labelled(const std::string& what, bool doublePrecision, const ParameterSet& set)
 {
     return what + " (" + precisionName(doublePrecision) + ", " + set.label + ")";
@@ -228,48 +245,37 @@ Verdict checkSampleRates(const CheckSettings& settings)
 Verdict checkBlockSizes(const CheckSettings& settings)
 {
     Findings findings;
-    const Instance probe(settings);
-    const Planar<double> input = makeSignal({Shape::programme, 0.8}, probe.inputs(), kCompareFrames,
-                                            kCheckRate, settings.seed);
-    const std::vector<ParameterSet> sets = parameterSets(probe, settings.seed, kRandomSetsCompared);
-    auto compare = [&](auto precisionTag)
-    {
-        using T = decltype(precisionTag);
-        const bool doublePrecision = std::is_same<T, double>::value;
-        for (const ParameterSet& set : sets)
+    const size_t settingsCompared = forEachComparedSetting(
+        settings,
+        [&](auto precisionTag, const Planar<double>& input, const ParameterSet& set)
         {
+            using T = decltype(precisionTag);
+            const bool doublePrecision = std::is_same<T, double>::value;
             const Planar<T> oneBlock = renderOneBlock<T>(settings, input, set);
             for (VstInt32 size : kBlockSizes)
                 compareSplit(settings, input, set, oneBlock, evenBlocks(kCompareFrames, size),
                              labelled("blocks of " + std::to_string(size), doublePrecision, set),
                              findings);
-        }
-    };
-    compare(0.0f);
-    if (probe.canProcess(true)) compare(0.0);
+        });
     return findings.verdict("blocks of 1, 2, 7, 17, 64, 512, 2027, 4096 and 16384 frames give "
                             "what one block of " +
                             std::to_string(kCompareFrames) + " gives, to the bit, at " +
-                            std::to_string(sets.size()) +
+                            std::to_string(settingsCompared) +
                             " settings, from fresh instances told the same largest block");
 }
 
 Verdict checkRandomBlocks(const CheckSettings& settings)
 {
     Findings findings;
-    const Instance probe(settings);
-    const Planar<double> input = makeSignal({Shape::programme, 0.8}, probe.inputs(), kCompareFrames,
-                                            kCheckRate, settings.seed);
-    const std::vector<ParameterSet> sets = parameterSets(probe, settings.seed, kRandomSetsCompared);
     constexpr int kSequences = 3;
     size_t calls = 0;
     size_t empty = 0;
-    auto compare = [&](auto precisionTag)
-    {
-        using T = decltype(precisionTag);
-        const bool doublePrecision = std::is_same<T, double>::value;
-        for (const ParameterSet& set : sets)
+    const size_t settingsCompared = forEachComparedSetting(
+        settings,
+        [&](auto precisionTag, const Planar<double>& input, const ParameterSet& set)
         {
+            using T = decltype(precisionTag);
+            const bool doublePrecision = std::is_same<T, double>::value;
             const Planar<T> oneBlock = renderOneBlock<T>(settings, input, set);
             for (int sequence = 0; sequence < kSequences; ++sequence)
             {
@@ -282,28 +288,21 @@ Verdict checkRandomBlocks(const CheckSettings& settings)
                     labelled("random sequence " + std::to_string(sequence), doublePrecision, set),
                     findings);
             }
-        }
-    };
-    compare(0.0f);
-    if (probe.canProcess(true)) compare(0.0);
+        });
     return findings.verdict(std::to_string(calls) + " calls of random lengths up to 4096, " +
                             std::to_string(empty) + " of them empty, at " +
-                            std::to_string(sets.size()) +
+                            std::to_string(settingsCompared) +
                             " settings, give what one block gives, to the bit");
 }
 
 Verdict checkInPlace(const CheckSettings& settings)
 {
     Findings findings;
-    const Instance probe(settings);
-    const Planar<double> input = makeSignal({Shape::programme, 0.8}, probe.inputs(), kCompareFrames,
-                                            kCheckRate, settings.seed);
-    const std::vector<ParameterSet> sets = parameterSets(probe, settings.seed, kRandomSetsCompared);
-    auto compare = [&](auto precisionTag)
-    {
-        using T = decltype(precisionTag);
-        for (const ParameterSet& set : sets)
+    const size_t settingsCompared = forEachComparedSetting(
+        settings,
+        [&](auto precisionTag, const Planar<double>& input, const ParameterSet& set)
         {
+            using T = decltype(precisionTag);
             RenderPlan apart;
             apart.parameters = &set;
             RenderPlan together = apart;
@@ -313,13 +312,10 @@ Verdict checkInPlace(const CheckSettings& settings)
                            renderFresh<T>(settings, input, apart, kBlock), &difference))
                 findings.fail(labelled("in place", std::is_same<T, double>::value, set) +
                               " differs from separate buffers, " + difference);
-        }
-    };
-    compare(0.0f);
-    if (probe.canProcess(true)) compare(0.0);
+        });
     return findings.verdict("outputs in the inputs' buffers give what separate buffers give, "
                             "to the bit, at " +
-                            std::to_string(sets.size()) + " settings, from fresh instances");
+                            std::to_string(settingsCompared) + " settings, from fresh instances");
 }
 
 Verdict checkFiniteOutput(const CheckSettings& settings)
