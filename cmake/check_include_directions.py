@@ -51,6 +51,7 @@ FILE_RULES = {
     "engine/denormal_guard.h": ([], False),
     "engine/parameters.h": ([], False),
     "engine/value_texts.*": ([], False),
+    "engine/parameter_rules.*": ([], False),
 }
 
 # Headers of a window system, a font library or an operating system's own interfaces.

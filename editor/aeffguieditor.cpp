@@ -15,16 +15,27 @@ constexpr uint32_t kIdleInterval = 100;
 constexpr uint32_t kIdleEarlyWindow = 50;
 constexpr uint32_t kIdleSleep = 4;
 
-AudioEffectX* effectX(AudioEffect* effect)
+// Tick counts are 32-bit milliseconds that wrap after 49.7 days: compared by their difference,
+// a time just past the wrap still counts as later.
+bool isBefore(uint32_t ticks, uint32_t other)
 {
-    return static_cast<AudioEffectX*>(effect);
+    return static_cast<int32_t>(ticks - other) < 0;
 }
 } // namespace
 
-AEffGUIEditor::AEffGUIEditor(AudioEffect* effect) : AEffEditor(effect), rect{0, 0, 0, 0}
+AEffGUIEditor::AEffGUIEditor(AudioEffect* effect)
+    : AEffEditor(effect), rect{0, 0, 0, 0}, vstEffect(static_cast<AudioEffectX*>(effect)),
+      edited(effect ? &vstEffect : nullptr)
 {
     nextIdleTicks = platformServices().tickCount();
     if (effect) effect->setEditor(this);
+    windowServices().startOle();
+}
+
+AEffGUIEditor::AEffGUIEditor(EditorEffect& effect)
+    : AEffEditor(nullptr), rect{0, 0, 0, 0}, vstEffect(nullptr), edited(&effect)
+{
+    nextIdleTicks = platformServices().tickCount();
     windowServices().startOle();
 }
 
@@ -133,9 +144,9 @@ void AEffGUIEditor::deferParameter(VstInt32 index)
 void AEffGUIEditor::applyDeferredParameters()
 {
     const uint32_t pending = deferredParameters.exchange(0);
-    if (!pending || !effect) return;
+    if (!pending || !edited) return;
     for (VstInt32 index = 0; index < 32; ++index)
-        if (pending & (1u << index)) setParameter(index, effect->getParameter(index));
+        if (pending & (1u << index)) setParameter(index, edited->value(index));
 }
 
 bool AEffGUIEditor::onWheel(float distance)
@@ -167,36 +178,33 @@ void AEffGUIEditor::setParameter(VstInt32, float) {}
 
 void AEffGUIEditor::beginEdit(VstInt32 index)
 {
-    if (effect) effectX(effect)->beginEdit(index);
+    if (edited) edited->beginEdit(index);
 }
 
 void AEffGUIEditor::endEdit(VstInt32 index)
 {
-    if (effect) effectX(effect)->endEdit(index);
+    if (edited) edited->endEdit(index);
 }
 
 void AEffGUIEditor::idleNow()
 {
     CPlatformServices& services = platformServices();
     uint32_t now = services.tickCount();
-    if (now < nextIdleTicks)
+    if (isBefore(now, nextIdleTicks))
     {
         services.sleep(kIdleSleep);
         now += kIdleSleep;
-        if (now < nextIdleTicks - kIdleEarlyWindow) return;
+        if (isBefore(now, nextIdleTicks - kIdleEarlyWindow)) return;
     }
     idle();
     services.dispatchQueuedPaint();
     nextIdleTicks = now + kIdleInterval;
     inIdle = true;
-    if (effect) effect->masterIdle();
+    if (edited) edited->idleHost();
     inIdle = false;
 }
 
 bool AEffGUIEditor::hostSizeWindow(int32_t width, int32_t height)
 {
-    if (!effect) return false;
-    AudioEffectX* host = effectX(effect);
-    char canDo[] = "sizeWindow";
-    return host->canHostDo(canDo) > 0 && host->sizeWindow(width, height);
+    return edited && edited->resizeWindow(width, height);
 }

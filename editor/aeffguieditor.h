@@ -10,6 +10,7 @@
 // threads send waits for the next idle pass: keys in a small queue, parameter changes as marks.
 #pragma once
 
+#include "editor/vst_editor_effect.h"
 #include "host/aeffeditor.h"
 #include "toolkit/core/frame_editor.h"
 
@@ -23,7 +24,11 @@ class CFrame;
 class AEffGUIEditor : public AEffEditor, public CFrameEditor
 {
 public:
+    // The editor of a VST 2.4 effect: it registers with the effect and reaches it through the
+    // effect's own operations and host callback.
     explicit AEffGUIEditor(AudioEffect* effect);
+    // The editor of an effect of another plug-in format, reached only through `effect`.
+    explicit AEffGUIEditor(EditorEffect& effect);
     ~AEffGUIEditor() override;
 
     bool getRect(ERect** rect) override;
@@ -59,6 +64,10 @@ protected:
     // lock and allocates nothing, so the audio thread may call it.
     void deferParameter(VstInt32 index);
 
+    // The effect as the editor reaches it: the VST effect's, or another format's; null for an
+    // editor without an effect.
+    EditorEffect* editedEffect() const { return edited; }
+
     ERect rect;
     uint32_t nextIdleTicks = 0;
     bool inIdle = false;
@@ -67,6 +76,9 @@ protected:
     std::recursive_mutex editorMutex;
 
 private:
+    VstEditorEffect vstEffect;
+    EditorEffect* edited;
+
     struct QueuedKey
     {
         VstKeyCode key;

@@ -95,6 +95,16 @@ VstInt32 parameterOfTag(VstInt32 tag)
 
 PluginEditor::PluginEditor(AudioEffectX* effect) : AEffGUIEditor(effect)
 {
+    loadBackground();
+}
+
+PluginEditor::PluginEditor(EditorEffect& effect) : AEffGUIEditor(effect)
+{
+    loadBackground();
+}
+
+void PluginEditor::loadBackground()
+{
     background = new CBitmap(kFaceImage);
     rect.top = 0;
     rect.left = 0;
@@ -115,7 +125,7 @@ bool PluginEditor::open(void* parentWindow)
     // Opened again without a close in between: the frame moves to the window the host names now.
     if (frame) close();
     // Without a window system of the host's kind there is nothing to open the frame in.
-    if (!windowServices().acceptsHostWindows()) return false;
+    if (!windowServices().acceptsHostWindows() || !editedEffect()) return false;
     auto* newFrame = new CFrame(CRect(0, 0, background->getWidth(), background->getHeight()),
                                 parentWindow, this);
     // No window in the host's (no display, or a parent that names no window): nothing opens.
@@ -132,7 +142,7 @@ bool PluginEditor::open(void* parentWindow)
         const KnobBinding& b = kKnobs[i];
         knobs[i] = new CAnimKnob(b.place.rect(), this, b.tag, kKnobFrames, kKnobFrameHeight,
                                  knobStrip, CPoint(0, 0));
-        knobs[i]->setValue(effect->getParameter(b.parameter));
+        knobs[i]->setValue(editedEffect()->value(b.parameter));
         newFrame->addView(knobs[i]);
     }
 
@@ -146,7 +156,7 @@ bool PluginEditor::open(void* parentWindow)
         field->setBackColor(kColorBlack);
         field->setFrameColor(kColorBlack);
         field->setTransparency(true);
-        field->setValue(effect->getParameter(b.parameter));
+        field->setValue(editedEffect()->value(b.parameter));
         field->setValueToText(b.valueToText);
         fields[i] = field;
         newFrame->addView(field);
@@ -159,7 +169,7 @@ bool PluginEditor::open(void* parentWindow)
         const ButtonBinding& b = kButtons[i];
         CBitmap* strip = b.image == kRouteButtonImage ? routeStrip : powerStrip;
         buttons[i] = new COnOffButton(b.place.rect(), this, b.tag, strip, kButtonStyle);
-        buttons[i]->setValue(effect->getParameter(b.parameter));
+        buttons[i]->setValue(editedEffect()->value(b.parameter));
         newFrame->addView(buttons[i]);
     }
 
@@ -194,7 +204,7 @@ void PluginEditor::setParameter(VstInt32 index, float)
     }
     if (!frame) return;
     // The effect's stored value, e.g. the 0 or 1 a switch makes of what the host sent.
-    const float value = effect->getParameter(index);
+    const float value = editedEffect()->value(index);
     for (int i = 0; i < kKnobCount; ++i)
         if (kKnobs[i].parameter == index) knobs[i]->setValue(value);
     for (int i = 0; i < kFieldCount; ++i)
@@ -212,11 +222,11 @@ void PluginEditor::valueChanged(CDrawContext*, CControl* control)
     {
         char text[256];
         static_cast<CTextEdit*>(control)->getText(text);
-        effect->setParameterAutomated(parameter, field->textToValue(text));
+        editedEffect()->setValue(parameter, field->textToValue(text));
     }
     else
     {
-        effect->setParameterAutomated(parameter, control->getValue());
+        editedEffect()->setValue(parameter, control->getValue());
     }
     control->setDirty(true);
 }

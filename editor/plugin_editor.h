@@ -24,7 +24,9 @@ enum PluginEditorImage
 class PluginEditor : public AEffGUIEditor, public CControlListener, public ParameterObserver
 {
 public:
+    // The editor of a VST 2.4 effect, or of an effect another plug-in format wraps.
     explicit PluginEditor(AudioEffectX* effect);
+    explicit PluginEditor(EditorEffect& effect);
     ~PluginEditor() override;
 
     bool open(void* parentWindow) override;
@@ -41,6 +43,8 @@ public:
     static constexpr int kButtonCount = 3;
 
 protected:
+    void loadBackground();
+
     CBitmap* background = nullptr;
     CAnimKnob* knobs[kKnobCount] = {};
     CTextEdit* fields[kFieldCount] = {};

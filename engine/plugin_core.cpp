@@ -3,11 +3,9 @@
 #include "../host/aeffeditor.h"
 #include "../host/entry.h"
 #include "editor_link.h"
-#include "value_texts.h"
+#include "parameter_rules.h"
 #include "variant.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -17,20 +15,6 @@ namespace
 void copyText(char* destination, const char* source)
 {
     std::strcpy(destination, source);
-}
-
-bool inParameterRange(VstInt32 index)
-{
-    return static_cast<uint32_t>(index) < static_cast<uint32_t>(kNumParams);
-}
-
-// What a parameter holds for a value the host sends (not NaN): the switches exactly 0 or 1,
-// everything else clamped to 0..1, so that no infinity or huge gain reaches the signal path.
-// -0 and tiny negatives become +0.
-float storedValue(VstInt32 index, float value)
-{
-    if (isSwitch(index)) return value < 0.5f ? 0.0f : 1.0f;
-    return value > 0.0f ? std::min(value, 1.0f) : 0.0f;
 }
 
 } // namespace
@@ -95,10 +79,9 @@ void PluginCore::setSampleRate(float newRate)
 
 void PluginCore::setParameter(VstInt32 index, float value)
 {
-    // NaN is no value at all: the parameter keeps the one it has.
-    if (inParameterRange(index) && !std::isnan(value))
+    float stored = 0.0f;
+    if (storedParameterValue(index, value, stored))
     {
-        float stored = storedValue(index, value);
         programs[curProgram].values[index] = stored;
         signalPath.setValue(index, stored);
     }
@@ -139,33 +122,12 @@ void PluginCore::getParameterLabel(VstInt32 /*index*/, char* label)
 
 void PluginCore::getParameterName(VstInt32 index, char* text)
 {
-    copyText(text, inParameterRange(index) ? kParameterNames[index] : "");
+    copyText(text, isParameterIndex(index) ? kParameterNames[index] : "");
 }
 
 void PluginCore::getParameterDisplay(VstInt32 index, char* text)
 {
-    if (!inParameterRange(index)) return copyText(text, "");
-    float value = signalPath.value(index);
-    switch (index)
-    {
-    case kRoute:
-        return copyText(text, value < 0.5f ? "Sh->Int" : "Int->Sh");
-    case kShEnable:
-    case kIntEnable:
-        return copyText(text, value < 0.5f ? "Off" : "On");
-    case kAsymm:
-        return asymmetryToText(value, text);
-    case kShThr:
-    case kIntThr:
-        return thresholdToText(value, text);
-    case kShDrive:
-        return driveToText(value, text);
-    case kIntCh:
-    case kIntDisch:
-        return timeToText(value, text);
-    default:
-        return gainToText(value, text);
-    }
+    parameterDisplayText(index, signalPath.value(index), text);
 }
 
 bool PluginCore::getProgramNameIndexed(VstInt32 /*category*/, VstInt32 index, char* text)

@@ -1,5 +1,8 @@
 #include "value_texts.h"
 
+#include "parameters.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -99,4 +102,87 @@ float textToGain(const char* text)
     float t = readNumber(text);
     if (t > 6.0f) t = 6.0f;
     return static_cast<float>(0.5 * std::pow(10.0, t / 20.0));
+}
+
+namespace
+{
+
+double decibelsOf(double amplitude)
+{
+    if (!(amplitude > 0.0)) return kDecibelFloor;
+    return std::max(20.0 * std::log10(amplitude), static_cast<double>(kDecibelFloor));
+}
+
+// A level at or below the floor is silence: the value 0.
+double amplitudeOf(float decibels)
+{
+    if (decibels <= kDecibelFloor) return 0.0;
+    return std::pow(10.0, decibels / 20.0);
+}
+
+} // namespace
+
+UnitScale unitScale(int32_t index)
+{
+    switch (index)
+    {
+    case kRoute:
+        return {ValueUnit::kChoice, 0.0f, 1.0f};
+    case kShEnable:
+    case kIntEnable:
+        return {ValueUnit::kToggle, 0.0f, 1.0f};
+    case kAsymm:
+        return {ValueUnit::kPercent, -50.0f, 50.0f};
+    case kShDrive:
+        return {ValueUnit::kPercent, 0.0f, 100.0f};
+    case kIntCh:
+    case kIntDisch:
+        return {ValueUnit::kMillisecond, 0.0f, 1.0f};
+    case kShThr:
+    case kIntThr:
+    case kInGain:
+    case kOutGain:
+    default:
+        return {ValueUnit::kDecibel, kDecibelFloor, valueToUnits(index, 1.0f)};
+    }
+}
+
+float valueToUnits(int32_t index, float value)
+{
+    if (std::isnan(value)) return value;
+    switch (index)
+    {
+    case kAsymm:
+        return static_cast<float>(100.0 * value - 50.0);
+    case kShDrive:
+        return static_cast<float>(100.0 * value);
+    case kShThr:
+    case kIntThr:
+        return static_cast<float>(decibelsOf(value));
+    case kInGain:
+    case kOutGain:
+        return static_cast<float>(decibelsOf(2.0 * value));
+    default:
+        return value;
+    }
+}
+
+float unitsToValue(int32_t index, float units)
+{
+    if (std::isnan(units)) return units;
+    switch (index)
+    {
+    case kAsymm:
+        return static_cast<float>((units + 50.0) / 100.0);
+    case kShDrive:
+        return static_cast<float>(units / 100.0);
+    case kShThr:
+    case kIntThr:
+        return static_cast<float>(amplitudeOf(units));
+    case kInGain:
+    case kOutGain:
+        return static_cast<float>(0.5 * amplitudeOf(units));
+    default:
+        return units;
+    }
 }

@@ -322,39 +322,46 @@ TEST_F(OpenEditor, ClosingTheEffectWhileAValueFieldIsEditedEndsTheEditAtTheHostF
     effect = std::make_unique<PluginCore>(RecordingHost::callback());
 }
 
+// The tick count is 32-bit milliseconds: it wraps after 49.7 days of uptime. The same steps run
+// once far from the wrap and once across it, where a plain comparison of tick counts would stop
+// every pass for good.
 TEST(EditorIdle, AnIdlePassRunsAtMostEveryFiftyMillisecondsAndCallsInBetweenOnlySleep)
 {
-    softClock() = CSoftClock();
-    softClock().held = true;
-    softClock().now = 1000;
-    RecordingHost host;
-    PluginCore effect(RecordingHost::callback());
-    AEffGUIEditor* editor = static_cast<AEffGUIEditor*>(effect.getEditor());
-    auto passes = [&]
-    {
-        int n = 0;
-        for (const HostCall& call : host.calls())
-            n += call.opcode == audioMasterIdle;
-        return n;
-    };
     const struct
     {
         uint32_t now;
         int passes;
         uint32_t after; // the clock after the call: 4 ms later when it slept
     } steps[] = {
-        {1000, 1, 1000}, // the first call after construction always runs
-        {1010, 1, 1014}, // 10 ms later: sleeps and returns
-        {1045, 1, 1049}, // still more than 50 ms before the next pass is due
-        {1047, 2, 1051}, // within the early window of the pass due at 1100
-        {1060, 2, 1064}, {1200, 3, 1200},
+        {0, 1, 0},   // the first call after construction always runs
+        {10, 1, 14}, // 10 ms later: sleeps and returns
+        {45, 1, 49}, // still more than 50 ms before the next pass is due
+        {47, 2, 51}, // within the early window of the pass due at 100
+        {60, 2, 64}, {200, 3, 200}, {240, 3, 244}, {246, 4, 250}, {400, 5, 400},
     };
-    for (const auto& step : steps)
+    for (uint32_t start : {1000u, 0xFFFFFFD0u, 0xFFFFFF50u})
     {
-        softClock().now = step.now;
-        editor->idleNow();
-        EXPECT_EQ(passes(), step.passes) << "at " << step.now;
-        EXPECT_EQ(softClock().now, step.after) << "at " << step.now;
+        SCOPED_TRACE(start);
+        softClock() = CSoftClock();
+        softClock().held = true;
+        softClock().now = start;
+        RecordingHost host;
+        PluginCore effect(RecordingHost::callback());
+        AEffGUIEditor* editor = static_cast<AEffGUIEditor*>(effect.getEditor());
+        auto passes = [&]
+        {
+            int n = 0;
+            for (const HostCall& call : host.calls())
+                n += call.opcode == audioMasterIdle;
+            return n;
+        };
+        for (const auto& step : steps)
+        {
+            softClock().now = start + step.now;
+            editor->idleNow();
+            EXPECT_EQ(passes(), step.passes) << "at +" << step.now;
+            EXPECT_EQ(softClock().now, start + step.after) << "at +" << step.now;
+        }
     }
     softClock() = CSoftClock();
 }
