@@ -15,7 +15,7 @@ import re
 import sys
 
 # Where the rules apply: every source below these folders.
-CHECKED_FOLDERS = ["common", "host", "engine", "toolkit", "editor", "plugins", "tools"]
+CHECKED_FOLDERS = ["common", "host", "engine", "toolkit", "editor", "plugins", "lv2", "tools"]
 
 # folder: (folders it may include from besides its own, may use platform headers)
 FOLDER_RULES = {
@@ -36,6 +36,8 @@ FOLDER_RULES = {
         False,
     ),
     "plugins": (["editor", "engine", "host", "toolkit/core", "common"], False),
+    # The LV2 wrapper: the engine for the DSP, the editor and its toolkit for the UI.
+    "lv2": (["editor", "engine", "host", "toolkit/core", "toolkit/core/backend", "common"], True),
     "tools/vsthost": (["host", "common"], True),
     "tools/artwork": ([], True),
 }
@@ -52,6 +54,10 @@ FILE_RULES = {
     "engine/parameters.h": ([], False),
     "engine/value_texts.*": ([], False),
     "engine/parameter_rules.*": ([], False),
+    # The LV2 DSP and the Turtle generator see the engine only.
+    "lv2/dsp.cpp": (["engine"], False),
+    "lv2/identity.h": (["engine"], False),
+    "lv2/turtle*": (["engine"], False),
 }
 
 # Headers of a window system, a font library or an operating system's own interfaces.
@@ -59,6 +65,10 @@ PLATFORM_HEADER = re.compile(
     r"^(windows\.h|windowsx\.h|ole2\.h|oleidl\.h|objidl\.h|shlobj\.h|shellapi\.h|psapi\.h"
     r"|X11/.*|ft2build\.h|freetype/.*|fontconfig/.*|dlfcn\.h|unistd\.h|pthread\.h|sys/.*)$"
 )
+
+# The LV2 headers: only the LV2 wrapper speaks LV2.
+LV2_HEADER = re.compile(r"^lv2(/.*|\.h)$")
+LV2_FOLDER = "lv2"
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 SOURCE_SUFFIXES = (".h", ".hpp", ".c", ".cc", ".cpp")
@@ -98,6 +108,11 @@ def check_file(root, path):
             shown = f"#include {bracket}{name}{closing}"
             target = included_path(root, path, name)
             if target is None:
+                if bracket == "<" and LV2_HEADER.match(name) and folder != LV2_FOLDER:
+                    problems.append(
+                        f"{path}:{number}: {shown}: only {LV2_FOLDER}/ includes LV2 headers"
+                    )
+                    continue
                 if bracket == '"' and name.startswith(".."):
                     target = os.path.normpath(os.path.join(folder, name)).replace(os.sep, "/")
                 elif bracket == "<" and not platform and PLATFORM_HEADER.match(name):

@@ -39,6 +39,20 @@ constexpr const char* kParameterNames[kNumParams] = {
 
 constexpr const char* kDefaultProgramName = "Default";
 
+// A program of the bank every instance starts with: its name and its eleven values.
+struct FactoryProgram
+{
+    const char* name;
+    const float* values;
+};
+
+// The factory bank, program by program: every program starts as the default program. Each plug-in
+// format builds its bank (or its presets) from here.
+inline FactoryProgram factoryProgram(int32_t /*program*/)
+{
+    return FactoryProgram{kDefaultProgramName, kDefaultValues};
+}
+
 inline bool isSwitch(int32_t index)
 {
     return index == kShEnable || index == kIntEnable;

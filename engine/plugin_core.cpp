@@ -39,9 +39,10 @@ PluginCore::PluginCore(audioMasterCallback audioMaster)
     programs = new ProgramRecord[kNumPrograms];
     for (VstInt32 p = 0; p < kNumPrograms; ++p)
     {
-        std::memcpy(programs[p].values, kDefaultValues, sizeof kDefaultValues);
+        const FactoryProgram program = factoryProgram(p);
+        std::memcpy(programs[p].values, program.values, sizeof programs[p].values);
         std::memset(programs[p].name, 0, sizeof programs[p].name);
-        copyText(programs[p].name, kDefaultProgramName);
+        std::strncpy(programs[p].name, program.name, kProgramNameSize - 1);
     }
     setProgram(0);
     setNumInputs(kNumChannels);

@@ -35,6 +35,10 @@ public:
     // that give a plug-in no message loop of its own need it; the others dispatch by themselves.
     virtual void processEvents(void* /*window*/) {}
 
+    // The window system's own id of a window (an X window id, an HWND), for a host that is
+    // handed the window: by default the handle is that id.
+    virtual uintptr_t nativeWindowId(void* window) { return reinterpret_cast<uintptr_t>(window); }
+
     virtual void* parentOf(void* window) = 0;
     virtual bool className(void* window, char* name, int32_t capacity) = 0;
     virtual bool windowRect(void* window, CRect& screenRect) = 0;

@@ -55,6 +55,11 @@ public:
         if (CX11Window* own = frameWindowOf(window)) own->processEvents();
     }
 
+    uintptr_t nativeWindowId(void* window) override
+    {
+        auto* handle = static_cast<CX11Handle*>(window);
+        return handle ? static_cast<uintptr_t>(handle->xid) : 0;
+    }
     void* parentOf(void* window) override
     {
         CX11Handle* handle = handleOf(window);
