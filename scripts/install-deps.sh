@@ -11,6 +11,7 @@ PACKAGES=(
     binutils-mingw-w64-x86-64 libz-mingw-w64-dev
     wine wine64 xvfb xdotool x11-utils x11-apps python3
     clang clang-14 libclang-rt-14-dev
+    lv2-dev sordi lilv-utils liblilv-dev jalv jackd2 x11-xserver-utils
 )
 
 missing=()
