@@ -26,6 +26,7 @@ HEADERS = [
     "toolkit/controls/knob.h",
     "editor/plugin_editor.h",
     "plugins/glue.h",
+    "lv2/identity.h",
 ]
 
 
@@ -83,6 +84,20 @@ class IncludeDirections(unittest.TestCase):
             ("one back end reaching another", "toolkit/core/backend_soft/soft_device.cpp",
              '#include "toolkit/core/backend_x11/x11_window.h"\n',
              "reaches toolkit/core/backend_x11/"),
+            ("the engine taking an LV2 header", "engine/plugin_core.cpp",
+             "#include <lv2/core/lv2.h>\n",
+             ":1: #include <lv2/core/lv2.h>: only lv2/ includes LV2 headers"),
+            ("the editor taking an LV2 header", "editor/plugin_editor.cpp",
+             "#include <lv2/ui/ui.h>\n", ":1: #include <lv2/ui/ui.h>: only lv2/"),
+            ("the engine reaching into the LV2 wrapper", "engine/value_texts.cpp",
+             '#include "lv2/identity.h"\n', ':1: #include "lv2/identity.h" reaches lv2/'),
+            ("the LV2 DSP reaching into the editor", "lv2/dsp.cpp",
+             '#include "editor/plugin_editor.h"\n',
+             ':1: #include "editor/plugin_editor.h" reaches editor/'),
+            ("the LV2 DSP reaching into the host interface", "lv2/dsp.cpp",
+             '#include "host/aeffect.h"\n', ':1: #include "host/aeffect.h" reaches host/'),
+            ("the Turtle generator taking a window system's header", "lv2/turtle.cpp",
+             "#include <X11/Xlib.h>\n", ":1: #include <X11/Xlib.h>: lv2/ is portable"),
             ("a source folder without a rule", "toolkit/widgets/slider.cpp", '#include "common/key.h"\n',
              "toolkit/widgets/slider.cpp: no include rule for the folder toolkit/widgets/"),
         ]
@@ -109,6 +124,10 @@ class IncludeDirections(unittest.TestCase):
                 "editor/plugin_editor.cpp": '#include "engine/plugin_core.h"\n'
                 '#include "toolkit/controls/knob.h"\n#include "host/aeffect.h"\n',
                 "plugins/editor_factory.cpp": '#include "editor/plugin_editor.h"\n',
+                "lv2/dsp.cpp": '#include "engine/stages.h"\n#include <lv2/core/lv2.h>\n',
+                "lv2/ui.cpp": '#include "editor/plugin_editor.h"\n#include <lv2/ui/ui.h>\n'
+                '#include "toolkit/core/backend/window_services.h"\n',
+                "lv2/ui_window_x11.cpp": "#include <X11/Xlib.h>\n",
                 "tools/vsthost/main.cpp": '#include "../../host/aeffect.h"\n#include <windows.h>\n',
                 "toolkit/core/comment.cpp": '// #include "editor/plugin_editor.h" is not wanted\n',
             }

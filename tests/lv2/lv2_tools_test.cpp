@@ -173,6 +173,65 @@ TEST_F(Lv2Tools, aPresetAppliedByLilvGivesExactlyTheValuesOfItsProgram)
     lilv_world_free(world);
 }
 
+// The defaults a host reads from the bundle give the engine's defaults exactly, so a render at
+// the defaults is the VST plug-in's render at its defaults.
+TEST_F(Lv2Tools, theDefaultsLilvReadsAreTheEnginesDefaultsExactly)
+{
+    LilvWorld* world = lilv_world_new();
+    lilv_world_load_all(world);
+    for (const Lv2Variant& variant : kLv2Variants)
+    {
+        SCOPED_TRACE(variant.uri);
+        LilvNode* uri = lilv_new_uri(world, variant.uri);
+        const LilvPlugin* plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uri);
+        ASSERT_NE(plugin, nullptr);
+        ASSERT_EQ(lilv_plugin_get_num_ports(plugin), lv2PortCount(variant.channels));
+        std::vector<float> minimum(lv2PortCount(variant.channels));
+        std::vector<float> maximum(minimum.size());
+        std::vector<float> defaults(minimum.size());
+        lilv_plugin_get_port_ranges_float(plugin, minimum.data(), maximum.data(), defaults.data());
+        for (int32_t index = 0; index < kNumParams; ++index)
+        {
+            EXPECT_EQ(unitsToValue(index, defaults[index]), kDefaultValues[index])
+                << kParameterNames[index];
+            EXPECT_EQ(unitsToValue(index, minimum[index]), 0.0f) << kParameterNames[index];
+            EXPECT_EQ(unitsToValue(index, maximum[index]), 1.0f) << kParameterNames[index];
+        }
+        lilv_node_free(uri);
+    }
+    lilv_world_free(world);
+}
+
+// What ldd shows the DSP library needs: the C and C++ runtimes, no window system, no font
+// engine, no image library; and each library exports its descriptor function alone.
+TEST_F(Lv2Tools, theDspLibraryNeedsNoWindowSystemFontOrImageLibraryAndEachExportsItsDescriptorAlone)
+{
+    const std::string dsp = kBundle + "/bramble_cascader_dsp.so";
+    const ToolResult needs = run("ldd", {dsp});
+    ASSERT_EQ(needs.status, 0) << needs.err;
+    for (const char* library : {"libX", "libxcb", "freetype", "fontconfig", "libpng", "libz."})
+        EXPECT_EQ(needs.out.find(library), std::string::npos) << needs.out;
+    EXPECT_NE(needs.out.find("libc.so"), std::string::npos) << needs.out;
+    const struct
+    {
+        std::string library;
+        std::string exported;
+    } exports[] = {{dsp, "lv2_descriptor"}, {kBundle + "/bramble_cascader_ui.so", "lv2ui_descriptor"}};
+    for (const auto& e : exports)
+    {
+        const ToolResult symbols = run("nm", {"-D", "--defined-only", e.library});
+        ASSERT_EQ(symbols.status, 0) << symbols.err;
+        std::vector<std::string> names;
+        size_t start = 0;
+        for (size_t end; (end = symbols.out.find('\n', start)) != std::string::npos; start = end + 1)
+        {
+            const std::string line = symbols.out.substr(start, end - start);
+            names.push_back(line.substr(line.rfind(' ') + 1));
+        }
+        EXPECT_EQ(names, std::vector<std::string>{e.exported}) << symbols.out;
+    }
+}
+
 // Loud and quiet stretches of noise and a sine, as 32-bit float samples.
 void writeInput(const std::string& path, int channels)
 {
