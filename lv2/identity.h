@@ -16,8 +16,7 @@ struct Lv2Variant
 
 constexpr Lv2Variant kLv2Variants[] = {
     {"urn:vextrum:bramble-cascader", "Bramble Cascader", 2, "bramble_cascader.ttl"},
-    {"urn:vextrum:bramble-cascader-mono", "Bramble Cascader mono", 1,
-     "bramble_cascader_mono.ttl"},
+    {"urn:vextrum:bramble-cascader-mono", "Bramble Cascader mono", 1, "bramble_cascader_mono.ttl"},
 };
 constexpr int kLv2VariantCount = 2;
 

@@ -93,9 +93,7 @@ std::string controlPort(int32_t index)
                        " ;\n        lv2:minimum " + turtleNumber(scale.minimum) +
                        " ;\n        lv2:maximum " + turtleNumber(scale.maximum) + " ;\n";
     auto scalePoint = [](const char* label, float value)
-    {
-        return "[ rdfs:label " + quoted(label) + " ; rdf:value " + turtleNumber(value) + " ]";
-    };
+    { return "[ rdfs:label " + quoted(label) + " ; rdf:value " + turtleNumber(value) + " ]"; };
     switch (scale.unit)
     {
     case ValueUnit::kChoice:
@@ -140,8 +138,7 @@ std::string pluginTurtle(const Lv2Variant& variant, const Lv2BundleFiles& files)
             "    lv2:minorVersion " +
             std::to_string(files.minorVersion) + " ;\n    lv2:microVersion " +
             std::to_string(files.microVersion) +
-            " ;\n    lv2:optionalFeature lv2:hardRTCapable ;\n    ui:ui " + uri(kLv2UiUri) +
-            " ;\n";
+            " ;\n    lv2:optionalFeature lv2:hardRTCapable ;\n    ui:ui " + uri(kLv2UiUri) + " ;\n";
     for (int32_t index = 0; index < kNumParams; ++index)
         text += controlPort(index);
     const bool stereo = variant.channels == 2;

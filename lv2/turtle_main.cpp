@@ -10,8 +10,7 @@ int main(int argc, char** argv)
 {
     if (argc != 6)
     {
-        std::fprintf(stderr,
-                     "usage: %s FOLDER DSP_BINARY UI_BINARY MINOR_VERSION MICRO_VERSION\n",
+        std::fprintf(stderr, "usage: %s FOLDER DSP_BINARY UI_BINARY MINOR_VERSION MICRO_VERSION\n",
                      argv[0]);
         return 2;
     }

@@ -57,12 +57,24 @@ public:
 
     void beginEdit(int32_t index) override
     {
+        releaseTouches();
         if (touch) touch->touch(touch->handle, static_cast<uint32_t>(index), true);
     }
 
+    // A value field ends its gesture before it commits the typed value: the release waits for
+    // the end of the idle pass, so that the host hears the value while the port is still grabbed.
     void endEdit(int32_t index) override
     {
-        if (touch) touch->touch(touch->handle, static_cast<uint32_t>(index), false);
+        if (isParameterIndex(index)) releasePending |= 1u << index;
+    }
+
+    void releaseTouches()
+    {
+        const uint32_t pending = releasePending;
+        releasePending = 0;
+        for (int32_t index = 0; index < kNumParams; ++index)
+            if (touch && (pending & (1u << index)))
+                touch->touch(touch->handle, static_cast<uint32_t>(index), false);
     }
 
     bool resizeWindow(int32_t width, int32_t height) override
@@ -94,6 +106,7 @@ private:
     const LV2UI_Touch* touch;
     const LV2UI_Resize* resize;
     ParameterObserver* observer = nullptr;
+    uint32_t releasePending = 0;
     std::atomic<float> values[kNumParams];
 };
 
@@ -111,6 +124,8 @@ struct Lv2Ui
             editor->close();
             delete editor;
         }
+        // A field still open when the editor closes commits and ends its gesture there.
+        effect.releaseTouches();
         // The editor's window goes before the window it lives in.
         ownWindow.reset();
     }
@@ -166,10 +181,9 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
     }
     if (!ui->editor->open(parent)) return nullptr;
     CFrame* frame = ui->editor->getFrame();
-    *widget = ui->ownWindow
-                  ? reinterpret_cast<LV2UI_Widget>(ui->ownWindow->id())
-                  : reinterpret_cast<LV2UI_Widget>(
-                        windowServices().nativeWindowId(frame->getSystemWindow()));
+    *widget = ui->ownWindow ? reinterpret_cast<LV2UI_Widget>(ui->ownWindow->id())
+                            : reinterpret_cast<LV2UI_Widget>(
+                                  windowServices().nativeWindowId(frame->getSystemWindow()));
     if (resize) resize->ui_resize(resize->handle, width, height);
     return ui.release();
 }
@@ -193,6 +207,7 @@ int idle(LV2UI_Handle handle)
     auto* ui = static_cast<Lv2Ui*>(handle);
     if (ui->ownWindow && ui->ownWindow->closeRequested()) return 1;
     ui->editor->idle();
+    ui->effect.releaseTouches();
     return 0;
 }
 

@@ -48,8 +48,8 @@ std::unique_ptr<Lv2UiWindow> createLv2UiWindow(int32_t width, int32_t height, co
     Display* display = XOpenDisplay(nullptr);
     if (!display) return nullptr;
     const Window window =
-        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0,
-                            static_cast<unsigned>(width), static_cast<unsigned>(height), 0, 0, 0);
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), 0, 0, 0);
     XStoreName(display, window, title);
     // Fixed size: the editor does not grow with its window.
     if (XSizeHints* hints = XAllocSizeHints())

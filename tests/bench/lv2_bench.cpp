@@ -24,7 +24,8 @@ constexpr uint32_t kFrames = 512;
 struct Buffers
 {
     explicit Buffers(int channels)
-        : input(channels, std::vector<float>(kFrames)), output(channels, std::vector<float>(kFrames))
+        : input(channels, std::vector<float>(kFrames)),
+          output(channels, std::vector<float>(kFrames))
     {
         std::mt19937 random(1);
         std::uniform_real_distribution<float> loud(-1.0f, 1.0f);

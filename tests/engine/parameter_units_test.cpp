@@ -36,16 +36,26 @@ TEST(ParameterUnits, valuesAreShownInTheUnitsOfTheirDisplayTexts)
         float value;
         float units;
     } cases[] = {
-        {kRoute, 0.0f, 0.0f},          {kRoute, 1.0f, 1.0f},
-        {kAsymm, 0.0f, -50.0f},        {kAsymm, 0.5f, 0.0f},
-        {kAsymm, 0.75f, 25.0f},        {kAsymm, 1.0f, 50.0f},
-        {kShEnable, 1.0f, 1.0f},       {kIntEnable, 0.0f, 0.0f},
-        {kShThr, 1.0f, 0.0f},          {kShThr, 0.1f, -20.0f},
-        {kIntThr, 0.001f, -60.0f},     {kShDrive, 0.5f, 50.0f},
-        {kShDrive, 1.0f, 100.0f},      {kIntCh, 0.25f, 0.25f},
-        {kIntDisch, 1.0f, 1.0f},       {kInGain, 0.5f, 0.0f},
-        {kOutGain, 0.25f, -6.0206f},   {kInGain, 1.0f, 6.0206f},
-        {kShThr, 0.0f, kDecibelFloor}, {kOutGain, 0.0f, kDecibelFloor},
+        {kRoute, 0.0f, 0.0f},
+        {kRoute, 1.0f, 1.0f},
+        {kAsymm, 0.0f, -50.0f},
+        {kAsymm, 0.5f, 0.0f},
+        {kAsymm, 0.75f, 25.0f},
+        {kAsymm, 1.0f, 50.0f},
+        {kShEnable, 1.0f, 1.0f},
+        {kIntEnable, 0.0f, 0.0f},
+        {kShThr, 1.0f, 0.0f},
+        {kShThr, 0.1f, -20.0f},
+        {kIntThr, 0.001f, -60.0f},
+        {kShDrive, 0.5f, 50.0f},
+        {kShDrive, 1.0f, 100.0f},
+        {kIntCh, 0.25f, 0.25f},
+        {kIntDisch, 1.0f, 1.0f},
+        {kInGain, 0.5f, 0.0f},
+        {kOutGain, 0.25f, -6.0206f},
+        {kInGain, 1.0f, 6.0206f},
+        {kShThr, 0.0f, kDecibelFloor},
+        {kOutGain, 0.0f, kDecibelFloor},
         {kInGain, 1e-6f, kDecibelFloor},
     };
     for (const auto& c : cases)
@@ -119,8 +129,8 @@ TEST(ParameterUnits, theNumbersADisplayShowsComeBackFromTheirValuesWithinAMillio
         int32_t index;
         double first, last, step;
     } grids[] = {
-        {kAsymm, -50, 50, 1},        {kShDrive, 0, 100, 1},   {kIntCh, 0, 1, 0.01},
-        {kShThr, -89.9, 0, 0.1},     {kInGain, -89.9, 6, 0.1},
+        {kAsymm, -50, 50, 1},    {kShDrive, 0, 100, 1},    {kIntCh, 0, 1, 0.01},
+        {kShThr, -89.9, 0, 0.1}, {kInGain, -89.9, 6, 0.1},
     };
     for (const auto& grid : grids)
         for (double u = grid.first; u <= grid.last + 1e-9; u += grid.step)
@@ -155,13 +165,20 @@ TEST(ParameterRules, aParameterStoresTheSwitchesAsZeroOrOneAndEveryOtherValueCla
         bool stores;
         float stored;
     } cases[] = {
-        {kShEnable, 0.5f, true, 1.0f},   {kIntEnable, 0.4999f, true, 0.0f},
-        {kShEnable, -3.0f, true, 0.0f},  {kIntEnable, infinity, true, 1.0f},
-        {kRoute, 0.5f, true, 0.5f},      {kShThr, 0.3f, true, 0.3f},
-        {kInGain, 2.0f, true, 1.0f},     {kOutGain, infinity, true, 1.0f},
-        {kAsymm, -0.0f, true, 0.0f},     {kIntCh, -1e-30f, true, 0.0f},
-        {kShDrive, std::nanf(""), false, 0.0f}, {kShEnable, std::nanf(""), false, 0.0f},
-        {kNumParams, 0.3f, false, 0.0f}, {-1, 0.3f, false, 0.0f},
+        {kShEnable, 0.5f, true, 1.0f},
+        {kIntEnable, 0.4999f, true, 0.0f},
+        {kShEnable, -3.0f, true, 0.0f},
+        {kIntEnable, infinity, true, 1.0f},
+        {kRoute, 0.5f, true, 0.5f},
+        {kShThr, 0.3f, true, 0.3f},
+        {kInGain, 2.0f, true, 1.0f},
+        {kOutGain, infinity, true, 1.0f},
+        {kAsymm, -0.0f, true, 0.0f},
+        {kIntCh, -1e-30f, true, 0.0f},
+        {kShDrive, std::nanf(""), false, 0.0f},
+        {kShEnable, std::nanf(""), false, 0.0f},
+        {kNumParams, 0.3f, false, 0.0f},
+        {-1, 0.3f, false, 0.0f},
     };
     for (const auto& c : cases)
     {

@@ -272,15 +272,15 @@ TEST_P(Lv2AgainstVst, thePluginRendersBitForBitWhatTheVstEffectRendersAtTheValue
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    RatesAndVariants, Lv2AgainstVst,
-    ::testing::Values(Variant{true, 44100.0}, Variant{false, 44100.0}, Variant{true, 8000.0},
-                      Variant{true, 11025.5}, Variant{false, 96000.0}, Variant{true, 768000.0}),
-    [](const ::testing::TestParamInfo<Variant>& info)
-    {
-        return std::string(info.param.stereo ? "stereo_" : "mono_") +
-               std::to_string(static_cast<long>(info.param.rate));
-    });
+INSTANTIATE_TEST_SUITE_P(RatesAndVariants, Lv2AgainstVst,
+                         ::testing::Values(Variant{true, 44100.0}, Variant{false, 44100.0},
+                                           Variant{true, 8000.0}, Variant{true, 11025.5},
+                                           Variant{false, 96000.0}, Variant{true, 768000.0}),
+                         [](const ::testing::TestParamInfo<Variant>& info)
+                         {
+                             return std::string(info.param.stereo ? "stereo_" : "mono_") +
+                                    std::to_string(static_cast<long>(info.param.rate));
+                         });
 
 TEST(Lv2Descriptor, theLibraryDescribesBothPluginsAndNothingMore)
 {
@@ -368,7 +368,8 @@ TEST(Lv2Descriptor, subnormalsNeitherReachTheOutputNorDependOnTheHostsFloatingPo
         plugin.controls[kIntDisch] = 1.0f;
         for (size_t k = 0; k < 48000; ++k)
         {
-            plugin.input[0][k] = k < 2000 ? 1.0f : std::numeric_limits<float>::denorm_min() * (k % 3);
+            plugin.input[0][k] =
+                k < 2000 ? 1.0f : std::numeric_limits<float>::denorm_min() * (k % 3);
             plugin.input[1][k] = -plugin.input[0][k];
         }
         const unsigned saved = _mm_getcsr();

@@ -77,8 +77,9 @@ TEST_F(Lv2Tools, lv2infoDescribesEachPluginsPortsPresetsAndUi)
         const ToolResult result = run("lv2info", {variant.uri});
         ASSERT_EQ(result.status, 0) << result.err;
         const std::string& info = result.out;
-        auto has = [&](const std::string& text)
-        { EXPECT_NE(info.find(text), std::string::npos) << "no '" << text << "' in\n" << info; };
+        auto has = [&](const std::string& text) {
+            EXPECT_NE(info.find(text), std::string::npos) << "no '" << text << "' in\n" << info;
+        };
         has(std::string("Name:              ") + variant.name + "\n");
         has("Has latency:       no");
         has("urn:vextrum:bramble-cascader#ui\n"
@@ -95,11 +96,10 @@ TEST_F(Lv2Tools, lv2infoDescribesEachPluginsPortsPresetsAndUi)
             const UnitScale scale = unitScale(index);
             std::snprintf(numbers, sizeof numbers,
                           "\t\tMinimum:     %f\n\t\tMaximum:     %f\n\t\tDefault:     %f\n",
-                          scale.minimum, scale.maximum,
-                          valueToUnits(index, kDefaultValues[index]));
+                          scale.minimum, scale.maximum, valueToUnits(index, kDefaultValues[index]));
             has("\tPort " + std::to_string(index) + ":\n");
-            has("\t\tSymbol:      " + lv2PortSymbol(kParameterNames[index]) + "\n\t\tName:        " +
-                kParameterNames[index] + "\n" + numbers);
+            has("\t\tSymbol:      " + lv2PortSymbol(kParameterNames[index]) +
+                "\n\t\tName:        " + kParameterNames[index] + "\n" + numbers);
         }
         const int channels = variant.channels;
         const char* audio[2][4] = {{"in", "out"}, {"in_l", "in_r", "out_l", "out_r"}};
@@ -129,7 +129,8 @@ TEST_F(Lv2Tools, aPresetAppliedByLilvGivesExactlyTheValuesOfItsProgram)
     lilv_world_load_all(world);
     // lilv maps URIs while it reads a preset's values; any consistent mapping will do.
     static std::vector<std::string> uris;
-    LV2_URID_Map map{nullptr, [](LV2_URID_Map_Handle, const char* uri) -> LV2_URID
+    LV2_URID_Map map{nullptr,
+                     [](LV2_URID_Map_Handle, const char* uri) -> LV2_URID
                      {
                          for (size_t i = 0; i < uris.size(); ++i)
                              if (uris[i] == uri) return static_cast<LV2_URID>(i + 1);
@@ -216,14 +217,16 @@ TEST_F(Lv2Tools, theDspLibraryNeedsNoWindowSystemFontOrImageLibraryAndEachExport
     {
         std::string library;
         std::string exported;
-    } exports[] = {{dsp, "lv2_descriptor"}, {kBundle + "/bramble_cascader_ui.so", "lv2ui_descriptor"}};
+    } exports[] = {{dsp, "lv2_descriptor"},
+                   {kBundle + "/bramble_cascader_ui.so", "lv2ui_descriptor"}};
     for (const auto& e : exports)
     {
         const ToolResult symbols = run("nm", {"-D", "--defined-only", e.library});
         ASSERT_EQ(symbols.status, 0) << symbols.err;
         std::vector<std::string> names;
         size_t start = 0;
-        for (size_t end; (end = symbols.out.find('\n', start)) != std::string::npos; start = end + 1)
+        for (size_t end; (end = symbols.out.find('\n', start)) != std::string::npos;
+             start = end + 1)
         {
             const std::string line = symbols.out.substr(start, end - start);
             names.push_back(line.substr(line.rfind(' ') + 1));
@@ -248,8 +251,8 @@ void writeInput(const std::string& path, int channels)
         for (int c = 0; c < channels; ++c)
         {
             const float level = (k / 2000) % 3 == 1 ? 0.02f : 1.1f;
-            frames.push_back(level * (c == 0 ? noise(random)
-                                             : static_cast<float>(std::sin(k * 0.031))));
+            frames.push_back(level *
+                             (c == 0 ? noise(random) : static_cast<float>(std::sin(k * 0.031))));
         }
     sf_writef_float(file, frames.data(), 24000);
     sf_close(file);
@@ -284,7 +287,10 @@ TEST_F(Lv2Tools, lv2applyRendersBitForBitWhatVsthostRendersThroughTheVstLibrary)
         {"integrator first, hard shaper",
          {{kRoute, 1.0f}, {kShThr, 0.25f}, {kShDrive, 0.75f}, {kIntCh, 0.125f}, {kInGain, 0.75f}}},
         {"asymmetric, slow integrator",
-         {{kAsymm, 0.25f}, {kIntThr, 0.1f}, {kIntCh, 1.0f}, {kIntDisch, 0.0625f},
+         {{kAsymm, 0.25f},
+          {kIntThr, 0.1f},
+          {kIntCh, 1.0f},
+          {kIntDisch, 0.0625f},
           {kOutGain, 0.375f}}},
         {"stages out, silent input gain",
          {{kShEnable, 0.0f}, {kIntEnable, 0.0f}, {kAsymm, 1.0f}, {kInGain, 0.0f}}},
@@ -297,9 +303,9 @@ TEST_F(Lv2Tools, lv2applyRendersBitForBitWhatVsthostRendersThroughTheVstLibrary)
             const std::string vstOutput = kScratch + "/vst.wav";
             const std::string lv2Output = kScratch + "/lv2.wav";
             writeInput(input, variant.channels);
-            std::vector<std::string> vstArguments = {
-                variant.channels == 2 ? STEREO_PLUGIN_PATH : MONO_PLUGIN_PATH, "--input", input,
-                "--output", vstOutput};
+            std::vector<std::string> vstArguments = {variant.channels == 2 ? STEREO_PLUGIN_PATH
+                                                                           : MONO_PLUGIN_PATH,
+                                                     "--input", input, "--output", vstOutput};
             std::vector<std::string> lv2Arguments = {"-i", input, "-o", lv2Output};
             for (const auto& [index, value] : c.values)
             {
