@@ -1,4 +1,4 @@
-// The LV2 bundle in the tools hosts are built on: the specification's own validator, lilv's
+// The LV2 bundle in the tools hosts are built on: LV2's own validator, lilv's
 // listing and description of the plug-ins from the build tree, lilv applying a preset, and
 // lv2apply rendering files that vsthost renders through the VST library too.
 #include "engine/parameters.h"
