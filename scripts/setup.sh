@@ -20,4 +20,8 @@ echo
 "$host" "$plugin" --signal sine:110 --level 0.9 --seconds 4 --set Sh.Thr=0.3 --set Int.Ch=0.8 \
     --output "$demo/sine-cascaded.wav"
 echo "setup: rendered $demo/sine-cascaded.wav"
+# The same effect as LV2 plug-ins, found from the build tree as a host finds them.
+echo
+LV2_PATH=$ROOT/build/native/lv2 lv2ls
+echo "setup: LV2 bundle in $ROOT/build/native/lv2 (point hosts at it with LV2_PATH)"
 echo "setup: done; run ./scripts/test.sh for every test"
