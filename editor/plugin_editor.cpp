@@ -9,6 +9,7 @@
 #include "toolkit/core/backend/window_services.h"
 #include "toolkit/core/bitmap.h"
 #include "toolkit/core/frame.h"
+#include "toolkit/core/shared_bitmaps.h"
 
 #include <cstring>
 
@@ -95,28 +96,31 @@ VstInt32 parameterOfTag(VstInt32 tag)
 
 PluginEditor::PluginEditor(AudioEffectX* effect) : AEffGUIEditor(effect)
 {
-    loadBackground();
+    sizeFromFace();
 }
 
 PluginEditor::PluginEditor(EditorEffect& effect) : AEffGUIEditor(effect)
 {
-    loadBackground();
+    sizeFromFace();
 }
 
-void PluginEditor::loadBackground()
+// The editor is as large as its face. Only the image's header is read: an effect without an open
+// editor decodes no image.
+void PluginEditor::sizeFromFace()
 {
-    background = new CBitmap(kFaceImage);
+    int32_t width = 0;
+    int32_t height = 0;
+    resourceImageSize(kFaceImage, width, height);
     rect.top = 0;
     rect.left = 0;
-    rect.bottom = static_cast<VstInt16>(background->getHeight());
-    rect.right = static_cast<VstInt16>(background->getWidth());
+    rect.bottom = static_cast<VstInt16>(height);
+    rect.right = static_cast<VstInt16>(width);
 }
 
 PluginEditor::~PluginEditor()
 {
     // A host may close the effect with the editor still open: the frame goes with the editor.
     if (frame) close();
-    background->dropReference();
 }
 
 bool PluginEditor::open(void* parentWindow)
@@ -126,8 +130,7 @@ bool PluginEditor::open(void* parentWindow)
     if (frame) close();
     // Without a window system of the host's kind there is nothing to open the frame in.
     if (!windowServices().acceptsHostWindows() || !editedEffect()) return false;
-    auto* newFrame = new CFrame(CRect(0, 0, background->getWidth(), background->getHeight()),
-                                parentWindow, this);
+    auto* newFrame = new CFrame(CRect(0, 0, rect.right, rect.bottom), parentWindow, this);
     // No window in the host's (no display, or a parent that names no window): nothing opens.
     if (!newFrame->getSystemWindow())
     {
@@ -136,7 +139,16 @@ bool PluginEditor::open(void* parentWindow)
     }
     AEffEditor::open(parentWindow);
 
-    auto* knobStrip = new CBitmap(kKnobImage);
+    // The images are decoded when the process's first editor opens and shared by all of them.
+    background = acquireSharedBitmap(kFaceImage);
+    CBitmap* knobStrip = acquireSharedBitmap(kKnobImage);
+    CBitmap* powerStrip = acquireSharedBitmap(kPowerButtonImage);
+    CBitmap* routeStrip = acquireSharedBitmap(kRouteButtonImage);
+    images[0] = background;
+    images[1] = knobStrip;
+    images[2] = powerStrip;
+    images[3] = routeStrip;
+
     for (int i = 0; i < kKnobCount; ++i)
     {
         const KnobBinding& b = kKnobs[i];
@@ -162,8 +174,6 @@ bool PluginEditor::open(void* parentWindow)
         newFrame->addView(field);
     }
 
-    auto* powerStrip = new CBitmap(kPowerButtonImage);
-    auto* routeStrip = new CBitmap(kRouteButtonImage);
     for (int i = 0; i < kButtonCount; ++i)
     {
         const ButtonBinding& b = kButtons[i];
@@ -172,11 +182,6 @@ bool PluginEditor::open(void* parentWindow)
         buttons[i]->setValue(editedEffect()->value(b.parameter));
         newFrame->addView(buttons[i]);
     }
-
-    // Each control holds its own reference: the strips live as long as the controls.
-    routeStrip->dropReference();
-    powerStrip->dropReference();
-    knobStrip->dropReference();
 
     newFrame->setBackground(background);
     frame = newFrame;
@@ -190,6 +195,13 @@ void PluginEditor::close()
     CFrame* closing = frame;
     frame = nullptr;
     if (closing) closing->dropReference();
+    // The controls held their own references to the images; this editor's use of them ends.
+    for (CBitmap*& image : images)
+    {
+        releaseSharedBitmap(image);
+        image = nullptr;
+    }
+    background = nullptr;
     AEffEditor::close();
 }
 

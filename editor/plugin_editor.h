@@ -43,9 +43,11 @@ public:
     static constexpr int kButtonCount = 3;
 
 protected:
-    void loadBackground();
+    void sizeFromFace();
 
+    // The shared images this editor uses while it is open: the face and the three strips.
     CBitmap* background = nullptr;
+    CBitmap* images[4] = {};
     CAnimKnob* knobs[kKnobCount] = {};
     CTextEdit* fields[kFieldCount] = {};
     COnOffButton* buttons[kButtonCount] = {};

@@ -12,6 +12,8 @@
 #include "toolkit/core/backend_soft/soft_windows.h"
 #include "toolkit/core/bitmap.h"
 #include "toolkit/core/frame.h"
+#include "toolkit/core/png_image.h"
+#include "toolkit/core/shared_bitmaps.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +93,56 @@ TEST_F(OpenEditor, TheEditorIs752By160BeforeItWasEverOpened)
     EXPECT_EQ(rect->bottom, 160);
     EXPECT_EQ(rect->right, 752);
     EXPECT_EQ(record()->flags & effFlagsHasEditor, effFlagsHasEditor);
+}
+
+// An effect pays for its editor's images only once an editor of the process opens.
+TEST_F(OpenEditor, CreatingEffectsAndAskingTheirEditorsSizeDecodesNoImage)
+{
+    const uint32_t decodes = pngDecodeCount();
+    std::vector<std::unique_ptr<PluginCore>> more;
+    for (int i = 0; i < 3; ++i)
+    {
+        more.push_back(std::make_unique<PluginCore>(RecordingHost::callback()));
+        ERect* rect = nullptr;
+        AEffect* e = more.back()->getAeffect();
+        ASSERT_EQ(e->dispatcher(e, effEditGetRect, 0, 0, &rect, 0.0f), 1);
+        EXPECT_EQ(rect->right, 752);
+        EXPECT_EQ(rect->bottom, 160);
+    }
+    more.clear();
+    EXPECT_EQ(pngDecodeCount(), decodes);
+    EXPECT_EQ(sharedBitmapCount(), 0);
+}
+
+// The first editor to open decodes the four images, the others share them; they stay while any
+// editor is open and go with the last, to be decoded again by the next one that opens.
+TEST_F(OpenEditor, TheOpenEditorsOfAProcessShareOneDecodedCopyOfEachImage)
+{
+    auto second = std::make_unique<PluginCore>(RecordingHost::callback());
+    CSoftWindow* secondWindow = createSoftWindow(nullptr, CRect(0, 0, 800, 200), "Host 2", true);
+    AEffect* other = second->getAeffect();
+    auto otherFrame = [&] { return static_cast<PluginEditor*>(second->getEditor())->getFrame(); };
+
+    const uint32_t decodes = pngDecodeCount();
+    open();
+    EXPECT_EQ(pngDecodeCount(), decodes + 4);
+    EXPECT_EQ(sharedBitmapCount(), 4);
+    ASSERT_EQ(other->dispatcher(other, effEditOpen, 0, 0, secondWindow, 0.0f), 1);
+    EXPECT_EQ(pngDecodeCount(), decodes + 4);
+    EXPECT_EQ(otherFrame()->getBackground(), frame()->getBackground());
+
+    dispatch(effEditClose);
+    EXPECT_EQ(sharedBitmapCount(), 4);
+    ASSERT_NE(otherFrame()->getBackground(), nullptr);
+    EXPECT_EQ(otherFrame()->getBackground()->getWidth(), 752);
+    other->dispatcher(other, effEditClose, 0, 0, nullptr, 0.0f);
+    EXPECT_EQ(sharedBitmapCount(), 0);
+
+    open();
+    EXPECT_EQ(pngDecodeCount(), decodes + 8);
+    dispatch(effEditClose);
+    second.reset();
+    destroySoftWindow(secondWindow);
 }
 
 TEST_F(OpenEditor, WithoutAWindowSystemOfTheHostsKindTheEditorDeclinesToOpen)

@@ -440,6 +440,46 @@ TEST(PngDecoding, DecodingAgainReplacesThePreviousImage)
     expectNoImage(image);
 }
 
+TEST(PngSize, TheHeaderAloneGivesThePicturesSizeAndAnythingElseGivesNone)
+{
+    const Bytes png = writePng(opaqueGradient(7, 3));
+    struct Case
+    {
+        const char* what;
+        Bytes data;
+        bool read;
+        int32_t width, height;
+    };
+    Bytes wrongSignature = png;
+    wrongSignature[1] = 'Q';
+    Bytes otherFirstChunk = png;
+    otherFirstChunk[12] = 'i';
+    Bytes zeroWidth = png;
+    zeroWidth[16] = zeroWidth[17] = zeroWidth[18] = zeroWidth[19] = 0;
+    Bytes hugeHeight = png;
+    hugeHeight[20] = 0x80;
+    const Case cases[] = {
+        {"a whole picture", png, true, 7, 3},
+        {"its first 24 bytes", Bytes(png.begin(), png.begin() + 24), true, 7, 3},
+        {"23 bytes", Bytes(png.begin(), png.begin() + 23), false, -1, -1},
+        {"another signature", wrongSignature, false, -1, -1},
+        {"another first chunk", otherFirstChunk, false, -1, -1},
+        {"a width of 0", zeroWidth, false, -1, -1},
+        {"a height beyond 2^31 - 1", hugeHeight, false, -1, -1},
+    };
+    for (const Case& c : cases)
+    {
+        int32_t width = -1;
+        int32_t height = -1;
+        EXPECT_EQ(readPngSize(c.data.data(), c.data.size(), width, height), c.read) << c.what;
+        EXPECT_EQ(width, c.width) << c.what;
+        EXPECT_EQ(height, c.height) << c.what;
+    }
+    int32_t width = -1;
+    int32_t height = -1;
+    EXPECT_FALSE(readPngSize(nullptr, 100, width, height));
+}
+
 TEST(ResourceLookup, FindsResourcesByLowSixteenBitsOfTheIdAndTypeName)
 {
     struct Case

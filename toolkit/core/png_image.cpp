@@ -5,6 +5,7 @@
 
 #include <png.h>
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -135,10 +136,19 @@ void discardImage(PngImage& image)
     image.pixels.shrink_to_fit();
 }
 
+// Counts the decodes of the process, for the tests that show when images are decoded.
+std::atomic<uint32_t> decodesStarted{0};
+
 } // namespace
+
+uint32_t pngDecodeCount()
+{
+    return decodesStarted.load();
+}
 
 bool decodePng(const uint8_t* data, size_t size, PngImage& image)
 {
+    decodesStarted.fetch_add(1);
     discardImage(image);
 
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -164,5 +174,24 @@ bool decodePng(const uint8_t* data, size_t size, PngImage& image)
 
     if (result != PictureRead::kComplete) return false;
     premultiply(image.pixels);
+    return true;
+}
+
+bool readPngSize(const uint8_t* data, size_t size, int32_t& width, int32_t& height)
+{
+    // Signature (8 bytes), then the first chunk: length 13, type IHDR, width and height big-endian.
+    static const uint8_t kStart[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                       0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+    if (!data || size < 24 || std::memcmp(data, kStart, sizeof kStart) != 0) return false;
+    auto bigEndian = [](const uint8_t* bytes)
+    {
+        return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) |
+               uint32_t(bytes[3]);
+    };
+    const uint32_t w = bigEndian(data + 16);
+    const uint32_t h = bigEndian(data + 20);
+    if (w == 0 || h == 0 || w > 0x7FFFFFFFu || h > 0x7FFFFFFFu) return false;
+    width = static_cast<int32_t>(w);
+    height = static_cast<int32_t>(h);
     return true;
 }

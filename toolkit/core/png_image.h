@@ -40,3 +40,11 @@ struct PngImage
 // rows read so far (not premultiplied; rows never reached are zero). Interlaced pictures are
 // decoded in full. A header announcing more than kMaxPngImageBytes gives no image.
 bool decodePng(const uint8_t* data, size_t size, PngImage& image);
+
+// How many decodes the process has started so far.
+uint32_t pngDecodeCount();
+
+// The picture's size from the PNG signature and header chunk alone, without decoding anything: a
+// few bytes read, no memory taken. False (and the sizes left alone) when the data does not begin
+// like a PNG or the header names no picture (a side of 0 or above 2^31 - 1).
+bool readPngSize(const uint8_t* data, size_t size, int32_t& width, int32_t& height);

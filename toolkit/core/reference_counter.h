@@ -2,6 +2,7 @@
 // Whoever creates one holds its first reference; every further holder adds one and drops it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 class CReferenceCounter
@@ -15,12 +16,12 @@ public:
     // Destroys the object when the last reference goes.
     virtual void dropReference()
     {
-        if (--nbReference == 0)
-            delete this;
+        if (nbReference.fetch_sub(1) == 1) delete this;
     }
-    virtual void addReference() { ++nbReference; }
-    int32_t getNbReference() const { return nbReference; }
+    virtual void addReference() { nbReference.fetch_add(1); }
+    int32_t getNbReference() const { return nbReference.load(); }
 
 private:
-    int32_t nbReference = 1;
+    // Atomic: images are shared by the frames of every editor thread of the process.
+    std::atomic<int32_t> nbReference{1};
 };
