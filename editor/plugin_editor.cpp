@@ -140,14 +140,10 @@ bool PluginEditor::open(void* parentWindow)
     AEffEditor::open(parentWindow);
 
     // The images are decoded when the process's first editor opens and shared by all of them.
-    background = acquireSharedBitmap(kFaceImage);
-    CBitmap* knobStrip = acquireSharedBitmap(kKnobImage);
-    CBitmap* powerStrip = acquireSharedBitmap(kPowerButtonImage);
-    CBitmap* routeStrip = acquireSharedBitmap(kRouteButtonImage);
-    images[0] = background;
-    images[1] = knobStrip;
-    images[2] = powerStrip;
-    images[3] = routeStrip;
+    background = sharedBitmap(kFaceImage);
+    CBitmap* knobStrip = sharedBitmap(kKnobImage);
+    CBitmap* powerStrip = sharedBitmap(kPowerButtonImage);
+    CBitmap* routeStrip = sharedBitmap(kRouteButtonImage);
 
     for (int i = 0; i < kKnobCount; ++i)
     {
@@ -195,12 +191,6 @@ void PluginEditor::close()
     CFrame* closing = frame;
     frame = nullptr;
     if (closing) closing->dropReference();
-    // The controls held their own references to the images; this editor's use of them ends.
-    for (CBitmap*& image : images)
-    {
-        releaseSharedBitmap(image);
-        image = nullptr;
-    }
     background = nullptr;
     AEffEditor::close();
 }

@@ -45,9 +45,8 @@ public:
 protected:
     void sizeFromFace();
 
-    // The shared images this editor uses while it is open: the face and the three strips.
+    // The face while the editor is open: the process's shared image.
     CBitmap* background = nullptr;
-    CBitmap* images[4] = {};
     CAnimKnob* knobs[kKnobCount] = {};
     CTextEdit* fields[kFieldCount] = {};
     COnOffButton* buttons[kButtonCount] = {};

@@ -111,36 +111,30 @@ TEST_F(OpenEditor, CreatingEffectsAndAskingTheirEditorsSizeDecodesNoImage)
     }
     more.clear();
     EXPECT_EQ(pngDecodeCount(), decodes);
-    EXPECT_EQ(sharedBitmapCount(), 0);
 }
 
-// The first editor to open decodes the four images, the others share them; they stay while any
-// editor is open and go with the last, to be decoded again by the next one that opens.
-TEST_F(OpenEditor, TheOpenEditorsOfAProcessShareOneDecodedCopyOfEachImage)
+// The first editor to open decodes the four images; every other editor, open at the same time or
+// later, shows the same ones.
+TEST_F(OpenEditor, TheEditorsOfAProcessShareOneDecodedCopyOfEachImage)
 {
     auto second = std::make_unique<PluginCore>(RecordingHost::callback());
     CSoftWindow* secondWindow = createSoftWindow(nullptr, CRect(0, 0, 800, 200), "Host 2", true);
     AEffect* other = second->getAeffect();
     auto otherFrame = [&] { return static_cast<PluginEditor*>(second->getEditor())->getFrame(); };
 
-    const uint32_t decodes = pngDecodeCount();
     open();
-    EXPECT_EQ(pngDecodeCount(), decodes + 4);
+    const uint32_t decodes = pngDecodeCount();
     EXPECT_EQ(sharedBitmapCount(), 4);
     ASSERT_EQ(other->dispatcher(other, effEditOpen, 0, 0, secondWindow, 0.0f), 1);
-    EXPECT_EQ(pngDecodeCount(), decodes + 4);
     EXPECT_EQ(otherFrame()->getBackground(), frame()->getBackground());
-
     dispatch(effEditClose);
-    EXPECT_EQ(sharedBitmapCount(), 4);
     ASSERT_NE(otherFrame()->getBackground(), nullptr);
     EXPECT_EQ(otherFrame()->getBackground()->getWidth(), 752);
     other->dispatcher(other, effEditClose, 0, 0, nullptr, 0.0f);
-    EXPECT_EQ(sharedBitmapCount(), 0);
-
     open();
-    EXPECT_EQ(pngDecodeCount(), decodes + 8);
     dispatch(effEditClose);
+    EXPECT_EQ(pngDecodeCount(), decodes);
+    EXPECT_EQ(sharedBitmapCount(), 4);
     second.reset();
     destroySoftWindow(secondWindow);
 }

@@ -163,7 +163,6 @@ public:
         softInput() = CSoftInput();
         softClock().held = true;
         softClock().now = 1000;
-        hostWindow = createSoftWindow(nullptr, CRect(0, 0, 800, 200), "Host", true);
 
         AudioEffect* instance = createEffectInstance(hostCallback);
         if (!instance) fail("no instance");
@@ -180,7 +179,7 @@ public:
     ~Session()
     {
         if (effect) dispatch(effClose, 0, 0, nullptr, 0.0f);
-        destroySoftWindow(hostWindow);
+        if (hostWindow) destroySoftWindow(hostWindow);
         softAcceptHostWindows(false);
         softClock().held = false;
     }
@@ -265,7 +264,13 @@ private:
         else if ((opcode == effEditGetRect || opcode == effGetChunk) && !none)
             ptr = &slots[0];
         else if (opcode == effEditOpen && !none)
+        {
+            // The host's window is made when an input first opens the editor: most inputs never
+            // do, and a window's surface is the dearest thing an input would make.
+            if (!hostWindow)
+                hostWindow = createSoftWindow(nullptr, CRect(0, 0, 800, 200), "Host", true);
             ptr = hostWindow;
+        }
 
         const VstIntPtr result = dispatch(opcode, call.index, value, ptr, call.opt);
 

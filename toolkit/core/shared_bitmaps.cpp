@@ -10,68 +10,43 @@
 namespace
 {
 
-struct SharedBitmap
-{
-    int32_t resourceId;
-    CBitmap* bitmap;
-    int32_t users;
-};
-
 struct SharedBitmapRegister
 {
+    ~SharedBitmapRegister()
+    {
+        for (CBitmap* bitmap : bitmaps)
+            bitmap->dropReference();
+    }
+
     std::mutex mutex;
-    std::vector<SharedBitmap> entries;
+    std::vector<CBitmap*> bitmaps;
 };
 
 SharedBitmapRegister& sharedBitmaps()
 {
+    // Destroyed when the module unloads (or the program ends), with the images it holds.
     static SharedBitmapRegister shared;
     return shared;
 }
 
 } // namespace
 
-CBitmap* acquireSharedBitmap(int32_t resourceId)
+CBitmap* sharedBitmap(int32_t resourceId)
 {
     SharedBitmapRegister& shared = sharedBitmaps();
     std::lock_guard<std::mutex> lock(shared.mutex);
-    for (SharedBitmap& entry : shared.entries)
-        if (entry.resourceId == resourceId)
-        {
-            ++entry.users;
-            return entry.bitmap;
-        }
+    for (CBitmap* bitmap : shared.bitmaps)
+        if (bitmap->getResourceId() == resourceId) return bitmap;
     auto* bitmap = new CBitmap(resourceId);
-    shared.entries.push_back(SharedBitmap{resourceId, bitmap, 1});
+    shared.bitmaps.push_back(bitmap);
     return bitmap;
-}
-
-void releaseSharedBitmap(CBitmap* bitmap)
-{
-    if (!bitmap) return;
-    CBitmap* last = nullptr;
-    {
-        SharedBitmapRegister& shared = sharedBitmaps();
-        std::lock_guard<std::mutex> lock(shared.mutex);
-        for (auto entry = shared.entries.begin(); entry != shared.entries.end(); ++entry)
-        {
-            if (entry->bitmap != bitmap) continue;
-            if (--entry->users == 0)
-            {
-                last = entry->bitmap;
-                shared.entries.erase(entry);
-            }
-            break;
-        }
-    }
-    if (last) last->dropReference();
 }
 
 int32_t sharedBitmapCount()
 {
     SharedBitmapRegister& shared = sharedBitmaps();
     std::lock_guard<std::mutex> lock(shared.mutex);
-    return static_cast<int32_t>(shared.entries.size());
+    return static_cast<int32_t>(shared.bitmaps.size());
 }
 
 bool resourceImageSize(int32_t resourceId, int32_t& width, int32_t& height)

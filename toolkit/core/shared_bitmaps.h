@@ -1,20 +1,20 @@
-// Images decoded once for every frame of the process that shows them: the first user of a
-// resource id decodes it, later users get the same bitmap, and the last one to let go frees it.
-// Users may come from different threads (one host, several editor threads); the register is
-// locked, a held bitmap is not. Portable.
+// Images decoded once per process for every frame that shows them: the first request for a
+// resource id decodes it, later requests get the same bitmap, and it stays until the module
+// unloads. Editors are closed and opened again all the time (each time a user hides and shows a
+// plug-in's window); keeping the few images of a module costs one copy per process, not one per
+// instance, and spares every later open the decoding. Requests may come from different threads
+// (one host, several editor threads); the register is locked, a bitmap it gave is not. Portable.
 #pragma once
 
 #include <cstdint>
 
 class CBitmap;
 
-// The process's bitmap of the PNG (or platform) resource id, with one more user. Never null:
-// an id without an image gives a bitmap that holds none, as CBitmap(id) does.
-CBitmap* acquireSharedBitmap(int32_t resourceId);
-// One user fewer of a bitmap acquireSharedBitmap gave; the register's reference goes with the
-// last. Views that still hold the bitmap keep their own references.
-void releaseSharedBitmap(CBitmap* bitmap);
-// How many distinct images are held for users now.
+// The process's bitmap of the PNG (or platform) resource id. Never null: an id without an image
+// gives a bitmap that holds none, as CBitmap(id) does. The register keeps a reference; a view
+// that keeps the bitmap adds its own, as with any other.
+CBitmap* sharedBitmap(int32_t resourceId);
+// How many distinct images the register holds.
 int32_t sharedBitmapCount();
 
 // The size of the picture in the PNG resource id, read from its header without decoding it;
