@@ -265,10 +265,11 @@ private:
             ptr = &slots[0];
         else if (opcode == effEditOpen && !none)
         {
-            // The host's window is made when an input first opens the editor: most inputs never
-            // do, and a window's surface is the dearest thing an input would make.
+            // The host's window is the host's cost, not the effect's: it is made only for inputs
+            // that open the editor, and small, since the editor draws into a window of its own and
+            // never into this one.
             if (!hostWindow)
-                hostWindow = createSoftWindow(nullptr, CRect(0, 0, 800, 200), "Host", true);
+                hostWindow = createSoftWindow(nullptr, CRect(0, 0, 1, 1), "Host", true);
             ptr = hostWindow;
         }
 

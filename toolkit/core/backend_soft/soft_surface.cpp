@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -12,8 +14,20 @@ constexpr int32_t kDotLength = 3;
 } // namespace
 
 CSoftSurface::CSoftSurface(int32_t width, int32_t height)
-    : w(std::max(width, 0)), h(std::max(height, 0)), pixels(static_cast<size_t>(w) * h, 0u)
+    : w(std::max(width, 0)), h(std::max(height, 0)), pixels(new CSoftPixel[count()]())
 {
+}
+
+CSoftSurface::CSoftSurface(const CSoftSurface& other)
+    : w(other.w), h(other.h), pixels(new CSoftPixel[other.count()])
+{
+    std::memcpy(pixels.get(), other.pixels.get(), count() * sizeof(CSoftPixel));
+}
+
+CSoftSurface& CSoftSurface::operator=(const CSoftSurface& other)
+{
+    if (this != &other) *this = CSoftSurface(other);
+    return *this;
 }
 
 CSoftRaster::CSoftRaster(CSoftSurface& surface, const CRect& clip, CSoftRasterMode mode)

@@ -6,7 +6,7 @@
 #include "toolkit/core/geometry.h"
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 // A pixel value: 0xAARRGGBB.
 using CSoftPixel = uint32_t;
@@ -25,19 +25,27 @@ class CSoftSurface
 {
 public:
     CSoftSurface(int32_t width, int32_t height);
+    CSoftSurface(const CSoftSurface& other);
+    CSoftSurface& operator=(const CSoftSurface& other);
+    CSoftSurface(CSoftSurface&&) = default;
+    CSoftSurface& operator=(CSoftSurface&&) = default;
 
     int32_t width() const { return w; }
     int32_t height() const { return h; }
     CRect bounds() const { return CRect(0, 0, w, h); }
-    CSoftPixel* row(int32_t y) { return pixels.data() + static_cast<size_t>(y) * w; }
-    const CSoftPixel* row(int32_t y) const { return pixels.data() + static_cast<size_t>(y) * w; }
+    CSoftPixel* row(int32_t y) { return pixels.get() + static_cast<size_t>(y) * w; }
+    const CSoftPixel* row(int32_t y) const { return pixels.get() + static_cast<size_t>(y) * w; }
     CSoftPixel& at(int32_t x, int32_t y) { return row(y)[x]; }
     CSoftPixel at(int32_t x, int32_t y) const { return row(y)[x]; }
 
 private:
+    size_t count() const { return static_cast<size_t>(w) * static_cast<size_t>(h); }
+
     int32_t w;
     int32_t h;
-    std::vector<CSoftPixel> pixels;
+    // Zeroed in one block when made: windows and back buffers are made often, and a pixel loop
+    // costs far more than a block clear wherever code is instrumented (the fuzz targets).
+    std::unique_ptr<CSoftPixel[]> pixels;
 };
 
 // How pen and brush pixels combine with the surface.
