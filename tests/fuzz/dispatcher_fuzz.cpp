@@ -376,9 +376,12 @@ private:
         gInAudioEntry = false;
 
         // Audio samples far below the largest float: gains and stages cannot take them to
-        // infinity, so what comes out must be finite.
+        // infinity, so what comes out must be finite. Unless an earlier block fed an infinite or
+        // huge sample: the integrator's envelope keeps what it followed, and an infinite
+        // envelope meets the next loud finite sample as infinity minus infinity.
         const bool finiteInput = std::isfinite(call.opt) && std::fabs(call.opt) <= 1e30f;
-        if (!finiteInput || frames <= 0 || call.entry == 8) return;
+        if (!finiteInput && frames > 0) envelopeMayBeInfinite = true;
+        if (!finiteInput || envelopeMayBeInfinite || frames <= 0 || call.entry == 8) return;
         for (int c = 0; c < channels; ++c)
             for (VstInt32 k = 0; k < frames; ++k)
                 if (!std::isfinite(outputs[c][k])) fail("finite input gave a non-finite output", k);
@@ -417,6 +420,7 @@ private:
     }
 
     CSoftWindow* hostWindow = nullptr;
+    bool envelopeMayBeInfinite = false;
     AEffect* effect = nullptr;
 };
 

@@ -1,4 +1,5 @@
-// Draws the editor artwork of Bramble Cascader with cairo and writes it as PNG files: the editor
+// Draws the editor artwork of Bramble Cascader with cairo and writes it as PNG files, at 1x and at
+// 2x (drawn, not enlarged: name@2x.png): the editor
 // face, the knob film strip, the two button strips and a composited preview. The images are
 // committed under resources/, so building the plug-in never needs this program; rerun it through
 // tools/artwork/generate.sh after changing the drawing. The same build on the same machine always
@@ -931,6 +932,78 @@ cairo_surface_t* newSurface(int width, int height)
     return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
 }
 
+// The images of one scale: face, knob strip and the two button strips, drawn at scale times
+// their size with every coordinate of the drawing multiplied, so that edges and text are drawn
+// at the finer pixel size rather than enlarged from a smaller image.
+struct ImageSet
+{
+    cairo_surface_t* face = nullptr;
+    cairo_surface_t* knob = nullptr;
+    cairo_surface_t* buttons[2] = {};
+
+    ~ImageSet()
+    {
+        for (cairo_surface_t* surface : {face, knob, buttons[0], buttons[1]})
+            if (surface) cairo_surface_destroy(surface);
+    }
+};
+
+cairo_t* scaledContext(cairo_surface_t* surface, int scale)
+{
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, scale, scale);
+    return cr;
+}
+
+void drawImageSet(ImageSet& set, const Fonts& fonts, int scale)
+{
+    set.face = newSurface(kFaceWidth * scale, kFaceHeight * scale);
+    {
+        cairo_t* cr = scaledContext(set.face, scale);
+        drawFace(cr, fonts);
+        cairo_destroy(cr);
+    }
+
+    set.knob = newSurface(kKnobSize * scale, kKnobSize * kKnobFrames * scale);
+    {
+        cairo_t* cr = scaledContext(set.knob, scale);
+        for (int frame = 0; frame < kKnobFrames; ++frame)
+        {
+            cairo_save(cr);
+            cairo_rectangle(cr, 0, frame * kKnobSize, kKnobSize, kKnobSize);
+            cairo_clip(cr);
+            drawKnobFrame(cr, kKnobSize / 2.0, frame * kKnobSize + kKnobSize / 2.0, frame);
+            cairo_restore(cr);
+        }
+        cairo_destroy(cr);
+    }
+
+    for (int kind = 0; kind < 2; ++kind)
+    {
+        set.buttons[kind] = newSurface(kButtonSize * scale, kButtonSize * 2 * scale);
+        cairo_t* cr = scaledContext(set.buttons[kind], scale);
+        for (int on = 0; on < 2; ++on)
+        {
+            cairo_save(cr);
+            cairo_rectangle(cr, 0, on * kButtonSize, kButtonSize, kButtonSize);
+            cairo_clip(cr);
+            drawButtonFrame(cr, fonts, kButtonSize / 2.0, on * kButtonSize + kButtonSize / 2.0,
+                            kind == 0 ? ButtonKind::power : ButtonKind::route, on == 1);
+            cairo_restore(cr);
+        }
+        cairo_destroy(cr);
+    }
+}
+
+bool writeImageSet(const ImageSet& set, const std::string& folder, int scale)
+{
+    const std::string suffix = scale == 1 ? ".png" : "@" + std::to_string(scale) + "x.png";
+    return writePng(set.face, folder + "/bramble_face" + suffix) &&
+           writePng(set.knob, folder + "/bramble_knob" + suffix) &&
+           writePng(set.buttons[0], folder + "/bramble_power_button" + suffix) &&
+           writePng(set.buttons[1], folder + "/bramble_route_button" + suffix);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -946,43 +1019,11 @@ int main(int argc, char** argv)
     Fonts fonts;
     if (!fonts.ok()) return 1;
 
-    cairo_surface_t* face = newSurface(kFaceWidth, kFaceHeight);
-    {
-        cairo_t* cr = cairo_create(face);
-        drawFace(cr, fonts);
-        cairo_destroy(cr);
-    }
-
-    cairo_surface_t* knob = newSurface(kKnobSize, kKnobSize * kKnobFrames);
-    {
-        cairo_t* cr = cairo_create(knob);
-        for (int frame = 0; frame < kKnobFrames; ++frame)
-        {
-            cairo_save(cr);
-            cairo_rectangle(cr, 0, frame * kKnobSize, kKnobSize, kKnobSize);
-            cairo_clip(cr);
-            drawKnobFrame(cr, kKnobSize / 2.0, frame * kKnobSize + kKnobSize / 2.0, frame);
-            cairo_restore(cr);
-        }
-        cairo_destroy(cr);
-    }
-
-    cairo_surface_t* buttons[2];
-    for (int kind = 0; kind < 2; ++kind)
-    {
-        buttons[kind] = newSurface(kButtonSize, kButtonSize * 2);
-        cairo_t* cr = cairo_create(buttons[kind]);
-        for (int on = 0; on < 2; ++on)
-        {
-            cairo_save(cr);
-            cairo_rectangle(cr, 0, on * kButtonSize, kButtonSize, kButtonSize);
-            cairo_clip(cr);
-            drawButtonFrame(cr, fonts, kButtonSize / 2.0, on * kButtonSize + kButtonSize / 2.0,
-                            kind == 0 ? ButtonKind::power : ButtonKind::route, on == 1);
-            cairo_restore(cr);
-        }
-        cairo_destroy(cr);
-    }
+    ImageSet set1x;
+    drawImageSet(set1x, fonts, 1);
+    cairo_surface_t* face = set1x.face;
+    cairo_surface_t* knob = set1x.knob;
+    cairo_surface_t* const* buttons = set1x.buttons;
 
     // Preview: the face with every knob at mid travel, buttons in a mix of states and sample
     // values in the fields, drawn the way the editor draws them.
@@ -1023,14 +1064,12 @@ int main(int argc, char** argv)
     checkStrip(buttons[0], kButtonSize, 2, "power button");
     checkStrip(buttons[1], kButtonSize, 2, "route button");
 
-    bool written = writePng(face, resources + "/bramble_face.png") &&
-                   writePng(knob, resources + "/bramble_knob.png") &&
-                   writePng(buttons[0], resources + "/bramble_power_button.png") &&
-                   writePng(buttons[1], resources + "/bramble_route_button.png") &&
-                   writePng(preview, previewPath);
+    ImageSet set2x;
+    drawImageSet(set2x, fonts, 2);
 
-    for (cairo_surface_t* surface : {face, knob, buttons[0], buttons[1], preview})
-        cairo_surface_destroy(surface);
+    bool written = writeImageSet(set1x, resources, 1) && writeImageSet(set2x, resources, 2) &&
+                   writePng(preview, previewPath);
+    cairo_surface_destroy(preview);
 
     for (const std::string& text : gProblems)
         std::fprintf(stderr, "bramble_artwork: %s\n", text.c_str());
