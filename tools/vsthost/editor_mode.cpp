@@ -135,6 +135,7 @@ private:
     std::string open(const Arguments&);
     std::string close(const Arguments&);
     std::string cycle(const Arguments&);
+    std::string measure(const Arguments&);
     std::string pixel(const Arguments&);
     std::string screenshot(const Arguments&);
     std::string resources(const Arguments&);
@@ -163,6 +164,7 @@ const EditorMode::Command EditorMode::kCommands[] = {
     {"open", "", 0, 0, &EditorMode::open},
     {"close", "", 0, 0, &EditorMode::close},
     {"cycle", "N", 1, 1, &EditorMode::cycle},
+    {"measure", "open|idle|redraw N [INDEX]", 2, 3, &EditorMode::measure},
     {"pixel", "X Y", 2, 2, &EditorMode::pixel},
     {"screenshot", "FILE", 1, 1, &EditorMode::screenshot},
     {"resources", "", 0, 0, &EditorMode::resources},
@@ -428,6 +430,45 @@ std::string EditorMode::cycle(const Arguments& arguments)
         }
     }
     return startsOpen == instance.open ? "ok" : "error the editor changed state";
+}
+
+// What the editor costs the host's GUI thread, as the mean of N runs: wall time and the thread's
+// processor time in microseconds. open: effEditOpen with the first idle pass, which draws the
+// whole editor (each run closes it first). idle: an idle pass with nothing to redraw. redraw: an
+// idle pass after parameter INDEX (default 0) moved, which redraws its controls.
+std::string EditorMode::measure(const Arguments& arguments)
+{
+    const std::string& what = arguments[0];
+    const long long count = wholeNumber(arguments[1], 1, kMaxCycles, "measure");
+    if (what != "open" && what != "idle" && what != "redraw")
+        throw CommandError("measure wants open, idle or redraw, not '" + what + "'");
+    const VstInt32 moved = arguments.size() > 2 ? parameterIndex(arguments[2]) : 0;
+    EditorInstance& instance = target();
+    HostSession& session = instance.session;
+    if (!instance.open && !openEditor(instance)) throw CommandError("effEditOpen answered 0");
+    // Whatever waited to be drawn is drawn before the clock starts.
+    session.dispatch(effEditIdle);
+    system->pumpPending();
+
+    double wall = 0.0;
+    double cpu = 0.0;
+    for (long long i = 0; i < count; ++i)
+    {
+        if (system->stopped()) throw CommandError("the window was closed");
+        if (what == "open") closeEditor(instance);
+        if (what == "redraw")
+            session.effect()->setParameter(session.effect(), moved, i % 2 ? 0.25f : 0.75f);
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = system->threadCpuSeconds();
+        if (what == "open" && !openEditor(instance)) throw CommandError("effEditOpen answered 0");
+        session.dispatch(effEditIdle);
+        cpu += system->threadCpuSeconds() - cpuStart;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        system->pumpPending();
+    }
+    char reply[64];
+    std::snprintf(reply, sizeof reply, "ok %.1f %.1f", wall * 1e6 / count, cpu * 1e6 / count);
+    return reply;
 }
 
 std::string EditorMode::pixel(const Arguments& arguments)

@@ -101,6 +101,8 @@ public:
     // The process's private bytes, or its working set where the system counts no private
     // bytes; negative when neither can be read.
     virtual long long memoryBytes() = 0;
+    // The processor time the calling thread has used so far, in seconds.
+    virtual double threadCpuSeconds() = 0;
 
 protected:
     bool stopRequested = false;

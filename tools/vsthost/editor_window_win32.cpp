@@ -159,6 +159,7 @@ public:
     // Live GDI objects and the windows of the process.
     std::vector<ResourceMeasure> resourceMeasures() override;
     long long memoryBytes() override;
+    double threadCpuSeconds() override;
 
 private:
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -346,6 +347,15 @@ int Win32WindowSystem::windowCount()
 std::vector<ResourceMeasure> Win32WindowSystem::resourceMeasures()
 {
     return {{"gdi", gdiObjectMeasure()}, {"windows", windowCount()}};
+}
+
+double Win32WindowSystem::threadCpuSeconds()
+{
+    FILETIME created, exited, kernel, user;
+    if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user)) return 0.0;
+    auto hundredNanoseconds = [](const FILETIME& time)
+    { return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime; };
+    return static_cast<double>(hundredNanoseconds(kernel) + hundredNanoseconds(user)) * 1e-7;
 }
 
 long long Win32WindowSystem::memoryBytes()

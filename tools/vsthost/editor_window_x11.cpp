@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <thread>
 
@@ -154,6 +155,7 @@ public:
     std::vector<ResourceMeasure> resourceMeasures() override;
     // The process's resident anonymous memory.
     long long memoryBytes() override;
+    double threadCpuSeconds() override;
 
     Display* connection() const { return display; }
     void add(X11EditorWindow* window) { windows.push_back(window); }
@@ -541,6 +543,13 @@ std::vector<ResourceMeasure> X11WindowSystem::resourceMeasures()
     return {{"fds", countOpenDescriptors()},
             {"windows", windowTotal},
             {"shm", countSharedMemoryAttachments()}};
+}
+
+double X11WindowSystem::threadCpuSeconds()
+{
+    timespec used{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) * 1e-9;
 }
 
 long long X11WindowSystem::memoryBytes()
