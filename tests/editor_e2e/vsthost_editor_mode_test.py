@@ -95,9 +95,18 @@ class Commands(EditorTestCase):
             ("pump soon", "error pump wants a whole number from 0 to 600000, not 'soon'"),
             ("pixel 752 0", "error pixel x wants a whole number from 0 to 751, not '752'"),
             ("jump", "error unknown command 'jump'"),
+            ("measure shine 3", "error measure wants open, idle or redraw, not 'shine'"),
+            ("measure idle 0", "error measure wants a whole number from 1 to 100000, not '0'"),
+            ("measure redraw 3 1",
+             "error a parameter index wants a whole number from 0 to 0, not '1'"),
         ]
         for command, reply in cases:
             self.assertEqual(editor.send(command), reply, command)
+        # Measuring answers with the mean wall and processor microseconds and leaves the editor
+        # open, as it found it.
+        for command in ("measure open 3", "measure idle 20", "measure redraw 5 0"):
+            self.assertRegex(editor.send(command), r"^ok \d+\.\d \d+\.\d$", command)
+        self.assertEqual(editor.send("open"), "error the editor is open already")
         self.assertEqual(editor.quit(), 0)
 
     def test_a_second_instance_has_its_own_effect_and_window_below_the_first(self):
