@@ -23,6 +23,7 @@
 
 // Xlib's macros (None, Bool, Status) after gtest, whose names they would replace.
 #include "lv2_ui_host.h"
+#include "x11_host_test.h"
 
 #include <X11/keysym.h>
 
@@ -43,6 +44,7 @@ using x11host::HostDisplay;
 using x11host::HostErrorHandler;
 using x11host::Pixels;
 using x11host::ReachedError;
+using x11host::X11HostTest;
 
 namespace
 {
@@ -114,26 +116,14 @@ long long heapInUse()
     return static_cast<long long>(info.uordblks + info.hblkhd);
 }
 
-// Every test has the host's connection and its counting error handler; none may see an X error.
-class Lv2UiTest : public ::testing::Test
+// The UI library in windows of the host's connection.
+class Lv2UiTest : public X11HostTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(host) << "no X display: run this under tests/support/with_virtual_display.sh";
+        X11HostTest::SetUp();
         ASSERT_NE(uiDescriptor(), nullptr) << loadError();
-        HostErrorHandler::install();
-        HostErrorHandler::clear();
-    }
-
-    void TearDown() override
-    {
-        if (!host) return;
-        host.sync();
-        const std::vector<ReachedError> errors = HostErrorHandler::reached();
-        EXPECT_TRUE(errors.empty()) << HostErrorHandler::describe(errors);
-        EXPECT_TRUE(HostErrorHandler::isInstalled())
-            << "the process's X error handler is no longer the host's own";
     }
 
     // A UI in a new host window at a place of the screen, idled until it shows the face; no call

@@ -10,6 +10,7 @@
 #include <vector>
 
 // Xlib's macros (None, Bool, Status) after gtest, whose names they would replace.
+#include "x11_host_test.h"
 #include "x11_test_host.h"
 
 namespace x11host
@@ -61,27 +62,10 @@ inline int openFileDescriptors()
     return count;
 }
 
-// Every test has the host's connection and its counting error handler; none may see an error.
-class EditorOnX11 : public ::testing::Test
+// The built plug-in's editor in windows of the host's connection.
+class EditorOnX11 : public X11HostTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(host) << "no X display: run this under tests/support/with_virtual_display.sh";
-        HostErrorHandler::install();
-        HostErrorHandler::clear();
-    }
-
-    void TearDown() override
-    {
-        if (!host) return;
-        host.sync();
-        const std::vector<ReachedError> errors = HostErrorHandler::reached();
-        EXPECT_TRUE(errors.empty()) << HostErrorHandler::describe(errors);
-        EXPECT_TRUE(HostErrorHandler::isInstalled())
-            << "the process's X error handler is no longer the host's own";
-    }
-
     std::unique_ptr<PluginInstance> load(const char* path = STEREO_PLUGIN_PATH)
     {
         auto instance = std::make_unique<PluginInstance>(path);
@@ -113,8 +97,6 @@ protected:
         openAndShow(instance, parent);
         return host.read(parent, box);
     }
-
-    HostDisplay host;
 };
 
 } // namespace x11host
