@@ -140,7 +140,7 @@ bool PluginEditor::open(void* parentWindow)
     AEffEditor::open(parentWindow);
 
     // The images are decoded when the process's first editor opens and shared by all of them.
-    background = sharedBitmap(kFaceImage);
+    CBitmap* face = sharedBitmap(kFaceImage);
     CBitmap* knobStrip = sharedBitmap(kKnobImage);
     CBitmap* powerStrip = sharedBitmap(kPowerButtonImage);
     CBitmap* routeStrip = sharedBitmap(kRouteButtonImage);
@@ -179,7 +179,7 @@ bool PluginEditor::open(void* parentWindow)
         newFrame->addView(buttons[i]);
     }
 
-    newFrame->setBackground(background);
+    newFrame->setBackground(face);
     frame = newFrame;
     becomeEditorThread();
     return true;
@@ -191,7 +191,6 @@ void PluginEditor::close()
     CFrame* closing = frame;
     frame = nullptr;
     if (closing) closing->dropReference();
-    background = nullptr;
     AEffEditor::close();
 }
 

@@ -8,7 +8,6 @@
 
 class AudioEffectX;
 class CAnimKnob;
-class CBitmap;
 class COnOffButton;
 class CTextEdit;
 
@@ -45,8 +44,6 @@ public:
 protected:
     void sizeFromFace();
 
-    // The face while the editor is open: the process's shared image.
-    CBitmap* background = nullptr;
     CAnimKnob* knobs[kKnobCount] = {};
     CTextEdit* fields[kFieldCount] = {};
     COnOffButton* buttons[kButtonCount] = {};

@@ -8,7 +8,6 @@
 
 #include <lv2/core/lv2.h>
 
-#include <cmath>
 #include <cstring>
 #include <limits>
 #include <new>

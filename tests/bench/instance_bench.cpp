@@ -31,18 +31,22 @@ double secondsOf(std::chrono::steady_clock::duration duration)
     return std::chrono::duration<double>(duration).count();
 }
 
+// Loads the library and finds its entry; null, with the benchmark skipped, when that fails.
+PluginEntryProc loadEntry(benchmark::State& state, PluginLibrary& library, const char* path)
+{
+    std::string error;
+    if (library.open(path, error)) return findPluginEntry(library);
+    state.SkipWithError(error.c_str());
+    return nullptr;
+}
+
 void firstInstance(benchmark::State& state, const char* path)
 {
     for (auto _ : state)
     {
         PluginLibrary library;
-        std::string error;
-        if (!library.open(path, error))
-        {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-        PluginEntryProc entry = findPluginEntry(library);
+        PluginEntryProc entry = loadEntry(state, library, path);
+        if (!entry) return;
         const auto start = std::chrono::steady_clock::now();
         AEffect* effect = entry(quietHost);
         state.SetIterationTime(secondsOf(std::chrono::steady_clock::now() - start));
@@ -54,13 +58,8 @@ void firstInstance(benchmark::State& state, const char* path)
 void furtherInstance(benchmark::State& state, const char* path)
 {
     PluginLibrary library;
-    std::string error;
-    if (!library.open(path, error))
-    {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    PluginEntryProc entry = findPluginEntry(library);
+    PluginEntryProc entry = loadEntry(state, library, path);
+    if (!entry) return;
     AEffect* first = entry(quietHost);
     std::vector<AEffect*> kept;
     kept.reserve(1 << 16);

@@ -27,8 +27,6 @@
 
 #include <X11/keysym.h>
 
-#include <dirent.h>
-
 namespace x11host
 {
 // Pixels in a failure message: their size, not their bytes.
@@ -42,14 +40,16 @@ using namespace lv2host;
 using x11host::Box;
 using x11host::HostDisplay;
 using x11host::HostErrorHandler;
+using x11host::openFileDescriptors;
 using x11host::Pixels;
 using x11host::ReachedError;
+using x11host::showsTheFace;
 using x11host::X11HostTest;
 
 namespace
 {
 
-constexpr uint32_t kHostBackground = 0xFF00FF;
+constexpr uint32_t kHostBackground = x11host::kHostBackground;
 constexpr int kEditorWidth = x11host::kEditorWidth;
 constexpr int kEditorHeight = x11host::kEditorHeight;
 
@@ -79,34 +79,6 @@ Point knobPoint(const Box& knob, double degrees)
 Point centreOf(const Box& box)
 {
     return {box.centreX(), box.centreY()};
-}
-
-// Where no control lies the window shows the face, pixel for pixel.
-::testing::AssertionResult showsTheFace(HostDisplay& host, Window window)
-{
-    if (!host.isViewable(window)) return ::testing::AssertionFailure() << "window not viewable";
-    const Pixels screen = host.read(window, x11host::kWholeEditor);
-    const Pixels& face = x11host::faceOnScreen();
-    if (face.width != kEditorWidth || face.height != kEditorHeight)
-        return ::testing::AssertionFailure() << "the face image did not load";
-    for (const Box& band : x11host::kFaceOnlyBands)
-        if (screen.crop(band) != face.crop(band))
-            return ::testing::AssertionFailure()
-                   << "band at " << band.left << "," << band.top << ": "
-                   << x11host::describeDifference(screen.crop(band), face.crop(band));
-    return ::testing::AssertionSuccess();
-}
-
-int openFileDescriptors()
-{
-    int count = 0;
-    if (DIR* dir = opendir("/proc/self/fd"))
-    {
-        while (readdir(dir))
-            ++count;
-        closedir(dir);
-    }
-    return count;
 }
 
 // The heap in use: small blocks and the ones malloc maps on their own (images).

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <memory>
 #include <vector>
 
@@ -16,28 +15,7 @@
 namespace x11host
 {
 
-constexpr uint32_t kHostBackground = 0xFF00FF;
 constexpr uint32_t kHostPaint = 0x00FF00;
-
-// What the host window shows where no control lies is the face, pixel for pixel.
-inline ::testing::AssertionResult showsTheFace(HostDisplay& host, Window window)
-{
-    if (!host.isViewable(window)) return ::testing::AssertionFailure() << "window not viewable";
-    const Pixels screen = host.read(window, kWholeEditor);
-    const Pixels& face = faceOnScreen();
-    if (face.width != kEditorWidth || face.height != kEditorHeight)
-        return ::testing::AssertionFailure() << "the face image did not load";
-    for (const Box& band : kFaceOnlyBands)
-    {
-        const Pixels shown = screen.crop(band);
-        const Pixels expected = face.crop(band);
-        if (shown != expected)
-            return ::testing::AssertionFailure()
-                   << "band (" << band.left << "," << band.top << "," << band.right << ","
-                   << band.bottom << "): " << describeDifference(shown, expected);
-    }
-    return ::testing::AssertionSuccess();
-}
 
 // Clicks the In.Gain value field of the editor shown in the parent window and idles until the
 // field's edit window is open in the editor's window; whether it opened.
@@ -48,18 +26,6 @@ inGainFieldOpensOnAClick(HostDisplay& host, PluginInstance& instance, Window par
     if (idleUntil([&] { instance.idle(); }, [&] { return !host.children(editor).empty(); }))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the click did not open the value field";
-}
-
-inline int openFileDescriptors()
-{
-    int count = 0;
-    if (DIR* dir = opendir("/proc/self/fd"))
-    {
-        while (readdir(dir))
-            ++count;
-        closedir(dir);
-    }
-    return count;
 }
 
 // The built plug-in's editor in windows of the host's connection.
