@@ -7,6 +7,9 @@
 #include "toolkit/core/draw_context.h"
 #include "toolkit/core/frame.h"
 
+#include <cmath>
+#include <cstdlib>
+
 VstInt32 AEffGUIEditor::knobMode = 0;
 
 namespace
@@ -20,6 +23,23 @@ constexpr uint32_t kIdleSleep = 4;
 bool isBefore(uint32_t ticks, uint32_t other)
 {
     return static_cast<int32_t>(ticks - other) < 0;
+}
+
+double clampScale(double scale)
+{
+    if (std::isnan(scale)) return AEffGUIEditor::kMinScale;
+    return std::fmin(std::fmax(scale, AEffGUIEditor::kMinScale), AEffGUIEditor::kMaxScale);
+}
+
+// The scale the user forces through the environment; 0 when none (or no number) is set.
+double forcedScale()
+{
+    const char* text = std::getenv(AEffGUIEditor::kScaleVariable);
+    if (!text || !*text) return 0.0;
+    char* end = nullptr;
+    const double scale = std::strtod(text, &end);
+    if (end == text || std::isnan(scale)) return 0.0;
+    return clampScale(scale);
 }
 } // namespace
 
@@ -46,8 +66,68 @@ AEffGUIEditor::~AEffGUIEditor()
 
 bool AEffGUIEditor::getRect(ERect** out)
 {
+    // Closed, the size follows whatever decides the scale now; open, it is the frame's.
+    if (!frame) chooseScale(nullptr);
     *out = &rect;
     return true;
+}
+
+void AEffGUIEditor::setBaseSize(int32_t width, int32_t height)
+{
+    baseWidth = width;
+    baseHeight = height;
+    rect.top = 0;
+    rect.left = 0;
+    rect.right = static_cast<VstInt16>(scaleCoordinate(width, currentScale));
+    rect.bottom = static_cast<VstInt16>(scaleCoordinate(height, currentScale));
+}
+
+double AEffGUIEditor::chooseScale(void* parent)
+{
+    double scale = forcedScale();
+    const float host = hostScale.load();
+    if (scale == 0.0 && host > 0.0f) scale = host;
+    if (scale == 0.0)
+    {
+        // The screen is read once before the first open and once per open: hosts ask the size
+        // often, and reading the screen may mean a connection to the window system.
+        if (parent || screenScale == 0.0)
+            screenScale = clampScale(windowServices().screenScale(parent));
+        scale = screenScale;
+    }
+    currentScale = clampScale(scale);
+    setBaseSize(baseWidth, baseHeight);
+    return currentScale;
+}
+
+bool AEffGUIEditor::setContentScaleFactor(float scale)
+{
+    if (std::isnan(scale)) return false;
+    hostScale.store(static_cast<float>(clampScale(scale)));
+    if (!onEditorThread())
+    {
+        scalePending.store(true);
+        return true;
+    }
+    std::lock_guard<std::recursive_mutex> guard(editorMutex);
+    applyScale();
+    return true;
+}
+
+void AEffGUIEditor::applyScale()
+{
+    scalePending.store(false);
+    if (!frame)
+    {
+        chooseScale(nullptr);
+        return;
+    }
+    const double previous = currentScale;
+    // The screen's scale stays the one read at open.
+    const double scale = chooseScale(nullptr);
+    if (scale == previous && scale == frame->getScaleFactor()) return;
+    scaleChanging(scale);
+    frame->setScaleFactor(scale);
 }
 
 void AEffGUIEditor::idle()
@@ -56,6 +136,7 @@ void AEffGUIEditor::idle()
     editorThread.store(std::this_thread::get_id());
     // The host's idle service, called from inside an idle pass, must not redraw again.
     if (inIdle || !frame) return;
+    if (scalePending.load()) applyScale();
     deliverQueuedKeys();
     applyDeferredParameters();
     frame->idle();

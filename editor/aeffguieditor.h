@@ -31,12 +31,18 @@ public:
     explicit AEffGUIEditor(EditorEffect& effect);
     ~AEffGUIEditor() override;
 
+    // The editor's size at the scale it shows (or would open) at.
     bool getRect(ERect** rect) override;
     void idle() override;
     bool onKeyDown(VstKeyCode& keyCode) override;
     bool onKeyUp(VstKeyCode& keyCode) override;
     bool onWheel(float distance) override;
     bool setKnobMode(VstInt32 value) override;
+    // The host's scale: the editor's size follows it, and an open editor is redrawn at it. Not a
+    // number: refused; anything else is taken, clamped to kMinScale..kMaxScale.
+    bool setContentScaleFactor(float scale) override;
+    // The scale the editor shows at while open, or would open at (parent null: the screen's).
+    double scaleFactor() const { return currentScale; }
 
     virtual void setParameter(VstInt32 index, float value);
     // A gesture on the parameter index starts or ends: the host is told.
@@ -54,6 +60,10 @@ public:
     static VstInt32 knobMode;
 
     static constexpr int32_t kKeyQueueCapacity = 32;
+    static constexpr double kMinScale = 1.0;
+    static constexpr double kMaxScale = 3.0;
+    // The environment variable a user sets to force a scale, whatever host and screen say.
+    static constexpr const char* kScaleVariable = "BRAMBLE_CASCADER_SCALE";
 
 protected:
     // True on the editor's thread (and before any thread became it).
@@ -68,7 +78,23 @@ protected:
     // editor without an effect.
     EditorEffect* editedEffect() const { return edited; }
 
+    // The editor's size at scale 1; rect is this times the scale.
+    void setBaseSize(int32_t width, int32_t height);
+    // The scale for an editor opening in parent: the user's forced one, else the host's, else
+    // the screen's (parent null: the screen it would most likely open on). Sets rect to match.
+    double chooseScale(void* parent);
+    // Called on the editor's thread before the open frame changes to scale: the views take
+    // images of the new scale.
+    virtual void scaleChanging(double /*scale*/) {}
+    // Brings an open frame to the scale chosen now, resizing the window and redrawing.
+    void applyScale();
+
     ERect rect;
+    int32_t baseWidth = 0;
+    int32_t baseHeight = 0;
+    double currentScale = 1.0;
+    // The screen's scale as last read: before any open, then for the window the editor is in.
+    double screenScale = 0.0; // 0: not read yet
     uint32_t nextIdleTicks = 0;
     bool inIdle = false;
     CFrame* frame = nullptr;
@@ -90,6 +116,11 @@ private:
     void applyDeferredParameters();
     // What a key from another thread is answered with, from the focus as the last pass left it.
     void noteKeyTaking();
+
+    // The host's scale; 0 while the host said nothing. Set from any thread; a change that came
+    // from another thread while open is applied by the next idle pass.
+    std::atomic<float> hostScale{0.0f};
+    std::atomic<bool> scalePending{false};
 
     std::atomic<std::thread::id> editorThread{};
     std::atomic<uint32_t> deferredParameters{0};

@@ -69,6 +69,13 @@ constexpr ButtonBinding kButtons[PluginEditor::kButtonCount] = {
     {19, {395, 8, 437, 50}, kRoute, kRouteButtonImage},
 };
 
+constexpr CImageRenderings kFaceRenderings = {kFaceImage, kFaceImage2x, kFaceImage3x};
+constexpr CImageRenderings kKnobRenderings = {kKnobImage, kKnobImage2x, kKnobImage3x};
+constexpr CImageRenderings kPowerRenderings = {kPowerButtonImage, kPowerButtonImage2x,
+                                               kPowerButtonImage3x};
+constexpr CImageRenderings kRouteRenderings = {kRouteButtonImage, kRouteButtonImage2x,
+                                               kRouteButtonImage3x};
+
 constexpr VstInt32 kLastParameter = kNumParams - 1;
 constexpr int32_t kKnobFrames = 61;
 constexpr int32_t kKnobFrameHeight = 64;
@@ -111,10 +118,7 @@ void PluginEditor::sizeFromFace()
     int32_t width = 0;
     int32_t height = 0;
     resourceImageSize(kFaceImage, width, height);
-    rect.top = 0;
-    rect.left = 0;
-    rect.bottom = static_cast<VstInt16>(height);
-    rect.right = static_cast<VstInt16>(width);
+    setBaseSize(width, height);
 }
 
 PluginEditor::~PluginEditor()
@@ -130,7 +134,9 @@ bool PluginEditor::open(void* parentWindow)
     if (frame) close();
     // Without a window system of the host's kind there is nothing to open the frame in.
     if (!windowServices().acceptsHostWindows() || !editedEffect()) return false;
-    auto* newFrame = new CFrame(CRect(0, 0, rect.right, rect.bottom), parentWindow, this);
+    const ERect reported = rect;
+    const double scale = chooseScale(parentWindow);
+    auto* newFrame = new CFrame(CRect(0, 0, baseWidth, baseHeight), parentWindow, this, scale);
     // No window in the host's (no display, or a parent that names no window): nothing opens.
     if (!newFrame->getSystemWindow())
     {
@@ -140,10 +146,10 @@ bool PluginEditor::open(void* parentWindow)
     AEffEditor::open(parentWindow);
 
     // The images are decoded when the process's first editor opens and shared by all of them.
-    CBitmap* face = sharedBitmap(kFaceImage);
-    CBitmap* knobStrip = sharedBitmap(kKnobImage);
-    CBitmap* powerStrip = sharedBitmap(kPowerButtonImage);
-    CBitmap* routeStrip = sharedBitmap(kRouteButtonImage);
+    CBitmap* face = sharedBitmap(kFaceRenderings, scale);
+    CBitmap* knobStrip = sharedBitmap(kKnobRenderings, scale);
+    CBitmap* powerStrip = sharedBitmap(kPowerRenderings, scale);
+    CBitmap* routeStrip = sharedBitmap(kRouteRenderings, scale);
 
     for (int i = 0; i < kKnobCount; ++i)
     {
@@ -182,7 +188,29 @@ bool PluginEditor::open(void* parentWindow)
     newFrame->setBackground(face);
     frame = newFrame;
     becomeEditorThread();
+    // The window the host opened us in shows another scale than the host was told: it resizes.
+    if (reported.right != rect.right || reported.bottom != rect.bottom)
+        hostSizeWindow(rect.right, rect.bottom);
     return true;
+}
+
+void PluginEditor::scaleChanging(double scale)
+{
+    showImagesAt(scale);
+}
+
+void PluginEditor::showImagesAt(double scale)
+{
+    if (!frame) return;
+    CBitmap* knobStrip = sharedBitmap(kKnobRenderings, scale);
+    for (CAnimKnob* knob : knobs)
+        if (knob) knob->setBackground(knobStrip);
+    for (int i = 0; i < kButtonCount; ++i)
+        if (buttons[i])
+            buttons[i]->setBackground(sharedBitmap(
+                kButtons[i].image == kRouteButtonImage ? kRouteRenderings : kPowerRenderings,
+                scale));
+    frame->setBackground(sharedBitmap(kFaceRenderings, scale));
 }
 
 void PluginEditor::close()

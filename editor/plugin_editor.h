@@ -11,13 +11,21 @@ class CAnimKnob;
 class COnOffButton;
 class CTextEdit;
 
-// Resource ids of the images built into the plug-in library.
+// Resource ids of the images built into the plug-in library: each drawn at 1x, 2x and 3x.
 enum PluginEditorImage
 {
     kFaceImage = 128,
     kKnobImage = 129,
     kPowerButtonImage = 130,
-    kRouteButtonImage = 131
+    kRouteButtonImage = 131,
+    kFaceImage2x = 132,
+    kKnobImage2x = 133,
+    kPowerButtonImage2x = 134,
+    kRouteButtonImage2x = 135,
+    kFaceImage3x = 136,
+    kKnobImage3x = 137,
+    kPowerButtonImage3x = 138,
+    kRouteButtonImage3x = 139
 };
 
 class PluginEditor : public AEffGUIEditor, public CControlListener, public ParameterObserver
@@ -43,6 +51,9 @@ public:
 
 protected:
     void sizeFromFace();
+    void scaleChanging(double scale) override;
+    // The views take the images of the scale.
+    void showImagesAt(double scale);
 
     CAnimKnob* knobs[kKnobCount] = {};
     CTextEdit* fields[kFieldCount] = {};

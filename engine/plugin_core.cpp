@@ -172,5 +172,7 @@ VstIntPtr PluginCore::vendorSpecific(VstInt32 lArg, VstIntPtr lArg2, void* /*ptr
     if (!editor) return 0;
     if (lArg == kWheelVendorIndex && lArg2 == kWheelVendorValue)
         return editor->onWheel(floatArg) ? 1 : 0;
+    if (lArg == kScaleVendorIndex && lArg2 == kScaleVendorValue)
+        return editor->setContentScaleFactor(floatArg) ? 1 : 0;
     return 0;
 }

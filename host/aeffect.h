@@ -188,6 +188,10 @@ enum AEffectOpcodes : VstInt32
 // editor by opt notches.
 constexpr VstInt32 kWheelVendorIndex = fourCharCode("stCA");
 constexpr VstIntPtr kWheelVendorValue = fourCharCode("Whee");
+// The index and value of the effVendorSpecific request that gives the editor the host's scale
+// in opt.
+constexpr VstInt32 kScaleVendorIndex = fourCharCode("PreS");
+constexpr VstIntPtr kScaleVendorValue = fourCharCode("AeCs");
 
 // Requests from the effect to the host.
 enum AudioMasterOpcodes : VstInt32

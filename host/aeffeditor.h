@@ -29,6 +29,9 @@ public:
     virtual bool onKeyUp(VstKeyCode& /*keyCode*/) { return false; }
     virtual bool onWheel(float /*distance*/) { return false; }
     virtual bool setKnobMode(VstInt32 /*mode*/) { return false; }
+    // The host's scale for the editor (2 on a screen set to 200 %), before it opens or while it
+    // is open; false when the editor does not take it.
+    virtual bool setContentScaleFactor(float /*scale*/) { return false; }
 
 protected:
     AudioEffect* effect;

@@ -13,6 +13,7 @@ namespace
 
 const char* const kPrefixes = "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
                               "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+                              "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
                               "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
                               "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
                               "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
@@ -180,8 +181,9 @@ std::string uiTurtle()
     return std::string(kPrefixes) + uri(kLv2UiUri) +
            "\n    a ui:X11UI ;\n"
            "    lv2:optionalFeature ui:parent , ui:resize , ui:touch , ui:idleInterface ,\n"
-           "        ui:noUserResize ;\n"
-           "    lv2:extensionData ui:idleInterface .\n";
+           "        ui:noUserResize , opts:options , <http://lv2plug.in/ns/ext/urid#map> ;\n"
+           "    opts:supportedOption ui:scaleFactor ;\n"
+           "    lv2:extensionData ui:idleInterface , opts:interface .\n";
 }
 
 std::string manifestTurtle(const Lv2BundleFiles& files, const std::vector<Preset>& presets)

@@ -2,7 +2,8 @@
 // ports. A user's change goes out through the host's write function in the port's units, inside
 // a touch gesture where the host offers one; port events bring the controls up to date, drawn at
 // the next idle pass. The UI opens in the host's parent window (or in a window of its own) and
-// runs the same idle pass as a VST host's editor idle.
+// runs the same idle pass as a VST host's editor idle. The host's ui:scaleFactor option, at
+// instantiation or set later, is the editor's scale as a VST host's scale message is.
 #include "editor/editor_effect.h"
 #include "editor/plugin_editor.h"
 #include "engine/editor_link.h"
@@ -13,9 +14,12 @@
 #include "toolkit/core/backend/window_services.h"
 #include "toolkit/core/frame.h"
 
+#include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
 #include <lv2/core/lv2_util.h>
+#include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
+#include <lv2/urid/urid.h>
 
 #include <atomic>
 #include <cstring>
@@ -133,7 +137,27 @@ struct Lv2Ui
     Lv2EditorEffect effect;
     PluginEditor* editor = nullptr;
     std::unique_ptr<Lv2UiWindow> ownWindow;
+    // The URIDs of the scale option, from the host's map; 0 without one.
+    LV2_URID scaleFactorKey = 0;
+    LV2_URID floatType = 0;
 };
+
+// The scale among the options: true when there is one the editor takes.
+bool applyScaleOption(Lv2Ui& ui, const LV2_Options_Option* options)
+{
+    if (!options || !ui.scaleFactorKey) return false;
+    bool taken = false;
+    for (const LV2_Options_Option* option = options; option->key || option->value; ++option)
+    {
+        if (option->key != ui.scaleFactorKey || option->type != ui.floatType ||
+            option->size != sizeof(float) || !option->value)
+            continue;
+        float scale = 0.0f;
+        std::memcpy(&scale, option->value, sizeof scale);
+        taken = ui.editor->setContentScaleFactor(scale) || taken;
+    }
+    return taken;
+}
 
 bool knownPlugin(const char* uri)
 {
@@ -150,11 +174,16 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
     void* parent = nullptr;
     const LV2UI_Touch* touch = nullptr;
     const LV2UI_Resize* resize = nullptr;
+    const LV2_URID_Map* map = nullptr;
+    const LV2_Options_Option* options = nullptr;
     if (features)
     {
         parent = lv2_features_data(features, LV2_UI__parent);
         touch = static_cast<const LV2UI_Touch*>(lv2_features_data(features, LV2_UI__touch));
         resize = static_cast<const LV2UI_Resize*>(lv2_features_data(features, LV2_UI__resize));
+        map = static_cast<const LV2_URID_Map*>(lv2_features_data(features, LV2_URID__map));
+        options = static_cast<const LV2_Options_Option*>(
+            lv2_features_data(features, LV2_OPTIONS__options));
     }
 
     std::unique_ptr<Lv2Ui> ui(new (std::nothrow) Lv2Ui(write, controller, touch, resize));
@@ -168,6 +197,12 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
         return nullptr;
     }
     ui->effect.attach(ui->editor);
+    if (map)
+    {
+        ui->scaleFactorKey = map->map(map->handle, LV2_UI__scaleFactor);
+        ui->floatType = map->map(map->handle, LV2_ATOM__Float);
+    }
+    applyScaleOption(*ui, options);
     ERect* rect = nullptr;
     ui->editor->getRect(&rect);
     const int32_t width = rect->right - rect->left;
@@ -184,7 +219,10 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
     *widget = ui->ownWindow ? reinterpret_cast<LV2UI_Widget>(ui->ownWindow->id())
                             : reinterpret_cast<LV2UI_Widget>(
                                   windowServices().nativeWindowId(frame->getSystemWindow()));
-    if (resize) resize->ui_resize(resize->handle, width, height);
+    // Open, the editor knows the screen it is on: its size may have changed with it.
+    ui->editor->getRect(&rect);
+    if (resize)
+        resize->ui_resize(resize->handle, rect->right - rect->left, rect->bottom - rect->top);
     return ui.release();
 }
 
@@ -213,9 +251,25 @@ int idle(LV2UI_Handle handle)
 
 const LV2UI_Idle_Interface kIdleInterface = {idle};
 
+// Nothing is read back: the UI has no options of its own to report.
+uint32_t getOptions(LV2_Handle, LV2_Options_Option*)
+{
+    return LV2_OPTIONS_ERR_BAD_KEY;
+}
+
+// A new scale while the UI is shown: the editor resizes (through ui:resize) and redraws.
+uint32_t setOptions(LV2_Handle handle, const LV2_Options_Option* options)
+{
+    auto* ui = static_cast<Lv2Ui*>(handle);
+    return applyScaleOption(*ui, options) ? LV2_OPTIONS_SUCCESS : LV2_OPTIONS_ERR_BAD_KEY;
+}
+
+const LV2_Options_Interface kOptionsInterface = {getOptions, setOptions};
+
 const void* extensionData(const char* uri)
 {
     if (uri && std::strcmp(uri, LV2_UI__idleInterface) == 0) return &kIdleInterface;
+    if (uri && std::strcmp(uri, LV2_OPTIONS__interface) == 0) return &kOptionsInterface;
     return nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/value_texts.h"
 #include "toolkit/controls/control.h"
 #include "toolkit/controls/text_edit.h"
+#include "toolkit/core/backend/resources.h"
 #include "toolkit/core/backend_soft/soft_clock.h"
 #include "toolkit/core/backend_soft/soft_windows.h"
 #include "toolkit/core/bitmap.h"
@@ -16,6 +17,9 @@
 #include "toolkit/core/shared_bitmaps.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
 
 #include <map>
 #include <memory>
@@ -410,4 +414,300 @@ TEST(EditorIdle, AnIdlePassRunsAtMostEveryFiftyMillisecondsAndCallsInBetweenOnly
         }
     }
     softClock() = CSoftClock();
+}
+
+// ---- The editor at a scale ----------------------------------------------------------------------
+
+namespace
+{
+// The host's scale message: index 'PreS', value 'AeCs', the scale in opt.
+constexpr VstInt32 kScaleIndex = 0x50726553;
+constexpr VstIntPtr kScaleValue = 0x41654373;
+
+struct ScaledEditor : OpenEditor
+{
+    void SetUp() override
+    {
+        OpenEditor::SetUp();
+        // A host window that holds the editor at 3x.
+        destroySoftWindow(window);
+        window = createSoftWindow(nullptr, CRect(0, 0, 2400, 500), "Host", true);
+        unsetenv(AEffGUIEditor::kScaleVariable);
+        softScreenScale(1.0);
+        host.answerWith(audioMasterCanDo,
+                        [](const HostCall& call) -> VstIntPtr {
+                            return call.ptr && std::string(static_cast<const char*>(call.ptr)) ==
+                                                   "sizeWindow"
+                                       ? 1
+                                       : 0;
+                        });
+        host.answer(audioMasterSizeWindow, 1);
+    }
+    void TearDown() override
+    {
+        OpenEditor::TearDown();
+        unsetenv(AEffGUIEditor::kScaleVariable);
+        softScreenScale(1.0);
+    }
+    VstIntPtr sendScale(float scale)
+    {
+        return dispatch(effVendorSpecific, kScaleIndex, kScaleValue, nullptr, scale);
+    }
+    CRect reportedRect()
+    {
+        ERect* rect = nullptr;
+        EXPECT_EQ(dispatch(effEditGetRect, 0, 0, &rect), 1);
+        return CRect(rect->left, rect->top, rect->right, rect->bottom);
+    }
+    CSoftWindow* frameWindow() const
+    {
+        return static_cast<CSoftWindow*>(frame()->getSystemWindow());
+    }
+    void paintAll()
+    {
+        CSoftWindow* w = frameWindow();
+        softWindowPaint(w, CRect(0, 0, w->rect.width(), w->rect.height()));
+    }
+    // A decoded image among the module's resources.
+    static PngImage resourceImage(int32_t id)
+    {
+        const uint8_t* data = nullptr;
+        size_t size = 0;
+        PngImage image;
+        if (findResource(id, "PNG", data, size)) decodePng(data, size, image);
+        return image;
+    }
+};
+
+// The premultiplied pixel at (x, y) from the top, as the surface's 0xRRGGBB.
+uint32_t imagePixel(const PngImage& image, int32_t x, int32_t y, uint8_t* alpha = nullptr)
+{
+    const uint8_t* p =
+        image.pixels.data() + (static_cast<size_t>(image.height - 1 - y) * image.width + x) * 4;
+    if (alpha) *alpha = p[3];
+    return (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
+}
+} // namespace
+
+TEST_F(ScaledEditor, TheHostsScaleBeforeOpenSizesTheEditorAndItOpensAtIt)
+{
+    const struct
+    {
+        float scale;
+        int32_t width, height;
+    } cases[] = {
+        {1.0f, 752, 160},  {1.25f, 940, 200}, {1.5f, 1128, 240},
+        {2.0f, 1504, 320}, {2.5f, 1880, 400}, {3.0f, 2256, 480},
+        {0.5f, 752, 160},  {4.0f, 2256, 480}, {1.1f, 827, 176},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_EQ(sendScale(c.scale), 1) << c.scale;
+        EXPECT_EQ(reportedRect(), CRect(0, 0, c.width, c.height)) << c.scale;
+        open();
+        EXPECT_EQ(reportedRect(), CRect(0, 0, c.width, c.height)) << c.scale;
+        EXPECT_EQ(frameWindow()->rect.width(), c.width) << c.scale;
+        EXPECT_EQ(frameWindow()->rect.height(), c.height) << c.scale;
+        CRect viewSize;
+        EXPECT_EQ(frame()->getViewSize(viewSize), CRect(0, 0, 752, 160)) << "views keep 1x";
+        CBitmap* face = frame()->getBackground();
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->getWidth(), 752);
+        EXPECT_EQ(face->getPixelWidth(), c.width) << c.scale;
+        EXPECT_EQ(face->getPixelHeight(), c.height) << c.scale;
+        dispatch(effEditClose);
+    }
+    EXPECT_TRUE(callsOf(audioMasterSizeWindow).empty()) << "the host knew the size before open";
+}
+
+TEST_F(ScaledEditor, MessagesThatAreNotAScaleChangeNothing)
+{
+    EXPECT_EQ(dispatch(effVendorSpecific, kScaleIndex, kScaleValue, nullptr, NAN), 0);
+    EXPECT_EQ(dispatch(effVendorSpecific, kScaleIndex, 0, nullptr, 2.0f), 0);
+    EXPECT_EQ(dispatch(effVendorSpecific, 0, kScaleValue, nullptr, 2.0f), 0);
+    EXPECT_EQ(dispatch(effVendorSpecific, kScaleValue, kScaleIndex, nullptr, 2.0f), 0);
+    EXPECT_EQ(reportedRect(), CRect(0, 0, 752, 160));
+}
+
+TEST_F(ScaledEditor, AScaleWhileOpenResizesTheHostsWindowAndRedrawsAtIt)
+{
+    open();
+    paintAll();
+    host.forgetCalls();
+    ASSERT_EQ(sendScale(2.0f), 1);
+    const std::vector<HostCall> resizes = callsOf(audioMasterSizeWindow);
+    ASSERT_EQ(resizes.size(), 1u);
+    EXPECT_EQ(resizes[0].index, 1504);
+    EXPECT_EQ(resizes[0].value, 320);
+    EXPECT_EQ(reportedRect(), CRect(0, 0, 1504, 320));
+    EXPECT_EQ(frameWindow()->rect.width(), 1504);
+    EXPECT_EQ(frameWindow()->rect.height(), 320);
+    EXPECT_EQ(frame()->getBackground()->getPixelWidth(), 1504);
+    EXPECT_TRUE(frame()->isDirty()) << "everything is drawn anew";
+
+    // The whole window then shows the 2x face where no control covers it.
+    dispatch(effEditIdle);
+    paintAll();
+    const PngImage face2x = resourceImage(kFaceImage2x);
+    ASSERT_EQ(face2x.width, 1504);
+    int32_t compared = 0;
+    for (int32_t y = 0; y < 320; y += 3)
+        for (int32_t x = 0; x < 100; ++x)
+        {
+            ASSERT_EQ(frameWindow()->surface.at(x, y) & 0xFFFFFF, imagePixel(face2x, x, y))
+                << x << "," << y;
+            ++compared;
+        }
+    EXPECT_GT(compared, 1000);
+
+    // The same scale again changes nothing.
+    host.forgetCalls();
+    EXPECT_EQ(sendScale(2.0f), 1);
+    EXPECT_TRUE(callsOf(audioMasterSizeWindow).empty());
+}
+
+TEST_F(ScaledEditor, TheUsersVariableBeatsTheHostWhichBeatsTheScreen)
+{
+    softScreenScale(1.5);
+    EXPECT_EQ(reportedRect(), CRect(0, 0, 1128, 240)) << "the screen, with nothing else said";
+    softScreenScale(9.0);
+    EXPECT_EQ(reportedRect(), CRect(0, 0, 1128, 240)) << "the screen is read once before open";
+    open();
+    EXPECT_EQ(reportedRect(), CRect(0, 0, 2256, 480)) << "read again at open, clamped";
+    dispatch(effEditClose);
+    ASSERT_EQ(sendScale(2.0f), 1);
+    EXPECT_EQ(reportedRect(), CRect(0, 0, 1504, 320)) << "the host beats the screen";
+    setenv(AEffGUIEditor::kScaleVariable, "1.25", 1);
+    EXPECT_EQ(reportedRect(), CRect(0, 0, 940, 200)) << "the user's variable beats the host";
+    setenv(AEffGUIEditor::kScaleVariable, "not a number", 1);
+    EXPECT_EQ(reportedRect(), CRect(0, 0, 1504, 320)) << "a variable that is no number is ignored";
+    setenv(AEffGUIEditor::kScaleVariable, "7", 1);
+    EXPECT_EQ(reportedRect(), CRect(0, 0, 2256, 480)) << "clamped to 3";
+}
+
+// The host told one scale before open, the window it opens the editor in is on a screen of
+// another: the editor opens at the screen's and asks the host for the new size.
+TEST_F(ScaledEditor, AnEditorOpeningOnAnotherScreenThanItReportedAsksTheHostToResize)
+{
+    EXPECT_EQ(reportedRect(), CRect(0, 0, 752, 160));
+    softScreenScale(2.0);
+    host.forgetCalls();
+    open();
+    const std::vector<HostCall> resizes = callsOf(audioMasterSizeWindow);
+    ASSERT_EQ(resizes.size(), 1u);
+    EXPECT_EQ(resizes[0].index, 1504);
+    EXPECT_EQ(resizes[0].value, 320);
+}
+
+// The knob's frame at 2x is the 2x artwork's frame: every pixel the strip covers opaquely is the
+// strip's own pixel, not an enlarged 1x pixel.
+TEST_F(ScaledEditor, AKnobFrameAt2xIsThe2xArtworksFrame)
+{
+    ASSERT_EQ(sendScale(2.0f), 1);
+    open();
+    effect->setParameter(9, 1.0f); // the input gain knob (56, 80) shows its last frame, 60
+    dispatch(effEditIdle);
+    paintAll();
+    const PngImage strip = resourceImage(kKnobImage2x);
+    ASSERT_EQ(strip.width, 128);
+    int32_t opaque = 0;
+    for (int32_t y = 0; y < 128; ++y)
+        for (int32_t x = 0; x < 128; ++x)
+        {
+            uint8_t alpha = 0;
+            const uint32_t expected = imagePixel(strip, x, 60 * 128 + y, &alpha);
+            if (alpha != 255) continue;
+            ++opaque;
+            ASSERT_EQ(frameWindow()->surface.at(112 + x, 160 + y) & 0xFFFFFF, expected)
+                << x << "," << y;
+        }
+    EXPECT_GT(opaque, 128 * 128 / 3);
+}
+
+// A value field's text is the font engine's at the scaled size: twice as tall at 2x.
+TEST_F(ScaledEditor, AFieldsTextIsDrawnAtTheScaledSize)
+{
+    auto inkHeight = [&](double scale)
+    {
+        const CRect field = scaleRect(CRect(64, 60, 112, 76), scale); // input gain's field
+        int32_t top = INT32_MAX, bottom = INT32_MIN;
+        for (int32_t y = field.top; y < field.bottom; ++y)
+            for (int32_t x = field.left; x < field.right; ++x)
+                if ((frameWindow()->surface.at(x, y) & 0xFFFFFF) == 0x00FF00)
+                {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y + 1);
+                }
+        return bottom - top;
+    };
+    open();
+    paintAll();
+    const int32_t at1x = inkHeight(1.0);
+    dispatch(effEditClose);
+    ASSERT_EQ(sendScale(2.0f), 1);
+    open();
+    paintAll();
+    const int32_t at2x = inkHeight(2.0);
+    ASSERT_GT(at1x, 4);
+    EXPECT_NEAR(at2x, 2 * at1x, 2);
+}
+
+// Clicks, drags and wheel notches at 1, 1.5 and 2: the same gesture in view units, made in the
+// window's pixels, sets the same value.
+TEST_F(ScaledEditor, ClicksDragsAndWheelNotchesDoTheSameAtEveryScale)
+{
+    struct Outcome
+    {
+        float route, drag, wheel;
+    };
+    auto run = [&](float scale)
+    {
+        EXPECT_EQ(sendScale(scale), 1);
+        open();
+        dispatch(effSetEditKnobMode, 0, 2); // linear: drag distance sets the value
+        paintAll();
+        CSoftWindow* w = frameWindow();
+        const CRect screen = softWindowScreenRect(w);
+        auto pixel = [&](int32_t v) { return scaleCoordinate(v, scale); };
+
+        // A click on Route (395..437 x 8..50).
+        softWindowButtonDown(w, CPoint(pixel(416), pixel(29)), kLeftButton);
+        const float route = effect->getParameter(0);
+
+        // A drag of the input gain knob (56..120 x 80..144) 30 view units up.
+        effect->setParameter(9, 0.25f);
+        dispatch(effEditIdle);
+        int polls = 0;
+        softInput().cursor = CPoint(screen.left + pixel(88), screen.top + pixel(112));
+        softInput().leftButton = true;
+        softInput().onPoll = [&]
+        {
+            ++polls;
+            softInput().cursor = CPoint(screen.left + pixel(88), screen.top + pixel(112 - 30));
+            if (polls > 5) softInput().leftButton = false;
+        };
+        softWindowButtonDown(w, CPoint(pixel(88), pixel(112)));
+        softInput().onPoll = nullptr;
+        const float drag = effect->getParameter(9);
+
+        // Two wheel notches over the output gain knob (624..688 x 80..144).
+        effect->setParameter(10, 0.5f);
+        dispatch(effEditIdle);
+        softWindowWheel(w, CPoint(screen.left + pixel(656), screen.top + pixel(112)), 240);
+        const float wheel = effect->getParameter(10);
+        dispatch(effEditClose);
+        effect->setParameter(0, 0.0f);
+        return Outcome{route, drag, wheel};
+    };
+    const Outcome at1x = run(1.0f);
+    EXPECT_EQ(at1x.route, 1.0f);
+    EXPECT_GT(at1x.drag, 0.25f);
+    EXPECT_GT(at1x.wheel, 0.5f);
+    for (float scale : {1.5f, 2.0f})
+    {
+        const Outcome scaled = run(scale);
+        EXPECT_EQ(scaled.route, at1x.route) << scale;
+        EXPECT_FLOAT_EQ(scaled.drag, at1x.drag) << scale;
+        EXPECT_FLOAT_EQ(scaled.wheel, at1x.wheel) << scale;
+    }
 }

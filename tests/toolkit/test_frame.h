@@ -1,6 +1,6 @@
-// A frame without a window for toolkit tests, made on first use with the view size set before,
-// whose editor is the frame-editor double (idleCount, onIdle). Pass asFrame(stub) where a CFrame*
-// is wanted.
+// A frame without a window for toolkit tests, made on first use with the view size and scale set
+// before, whose editor is the frame-editor double (idleCount, onIdle). Pass asFrame(stub) where a
+// CFrame* is wanted.
 #pragma once
 
 #include "tests/support/frame_editor_double.h"
@@ -9,6 +9,7 @@
 struct CStubFrame : CFrameEditorDouble
 {
     CRect viewSize = CRect(0, 0, 40, 40);
+    double scale = 1.0;
     CFrame* frame = nullptr;
 
     ~CStubFrame() override
@@ -19,6 +20,6 @@ struct CStubFrame : CFrameEditorDouble
 
 inline CFrame* asFrame(CStubFrame& stub)
 {
-    if (!stub.frame) stub.frame = new CFrame(stub.viewSize, nullptr, &stub);
+    if (!stub.frame) stub.frame = new CFrame(stub.viewSize, nullptr, &stub, stub.scale);
     return stub.frame;
 }

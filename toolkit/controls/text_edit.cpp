@@ -3,6 +3,7 @@
 #include "toolkit/core/draw_context.h"
 #include "toolkit/core/frame.h"
 
+#include <algorithm>
 #include <cstring>
 
 const char* kMsgLooseFocus = "LooseFocus";
@@ -168,13 +169,17 @@ void CTextEdit::takeFocus(CDrawContext* context)
     const CRect rect = frameRect(context);
     const FontTableEntry& font = kFontTable[fontTableIndex()];
     CEditWindowDescription description;
-    description.rect = rect;
+    // The edit window lies in the frame's window, in its pixels: at the frame's scale.
+    const double scale = frame->getScaleFactor();
+    description.rect = frame->toWindow(rect);
     description.text = text;
     description.alignment = textAlignment;
     description.fontFace = font.face;
     // A table font that would not fit is shrunk to the field.
-    description.fontHeight =
+    const int32_t viewHeight =
         font.defaultSize >= rect.height() - 1 ? rect.height() - 2 : font.defaultSize;
+    description.fontHeight = std::max<int32_t>(1, scaleCoordinate(viewHeight, scale));
+    if (scale == 1.0) description.fontHeight = viewHeight;
     description.textColor = fontColor;
     description.backColor = backColor;
     deleteEditBrush();

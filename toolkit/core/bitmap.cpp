@@ -5,6 +5,7 @@
 #include "toolkit/core/backend/platform_services.h"
 #include "toolkit/core/backend/resources.h"
 #include "toolkit/core/draw_context.h"
+#include "toolkit/core/frame_services.h"
 #include "toolkit/core/png_image.h"
 
 #include <algorithm>
@@ -15,9 +16,12 @@ CBitmap::CBitmap(int32_t resourceId) : resourceId(resourceId)
     transparentColor = kColorTransparent;
 }
 
-CBitmap::CBitmap(CFrame*, int32_t width, int32_t height) : width(width), height(height)
+CBitmap::CBitmap(CFrame* frame, int32_t width, int32_t height)
+    : width(width), height(height), pixelScale(frame ? frameScaleFactor(frame) : 1.0),
+      pixelWidth(scaleCoordinate(width, pixelScale)),
+      pixelHeight(scaleCoordinate(height, pixelScale))
 {
-    image = platformServices().createImageDevice(nullptr, width, height);
+    image = platformServices().createImageDevice(nullptr, pixelWidth, pixelHeight);
 }
 
 CBitmap::~CBitmap()
@@ -32,6 +36,9 @@ void CBitmap::dispose()
     mask.clear();
     width = 0;
     height = 0;
+    pixelScale = 1.0;
+    pixelWidth = 0;
+    pixelHeight = 0;
     noAlpha = false;
 }
 
@@ -48,8 +55,8 @@ bool CBitmap::loadFromResource(int32_t id)
     CDrawDevice* platformImage = loadPlatformBitmap(id, w, h);
     if (!platformImage) return false;
     image = platformImage;
-    width = w;
-    height = h;
+    width = pixelWidth = w;
+    height = pixelHeight = h;
     noAlpha = true;
     return true;
 }
@@ -69,7 +76,29 @@ bool CBitmap::loadFromPngData(const uint8_t* data, size_t size)
         image = platformServices().createPixelImageDevice(
             width, height, reinterpret_cast<const uint32_t*>(decoded.pixels.data()));
         if (!image) width = height = 0;
+        pixelWidth = width;
+        pixelHeight = height;
     }
+    noAlpha = false;
+    return true;
+}
+
+bool CBitmap::loadFromPixels(const PngImage& pixels, int32_t viewWidth, int32_t viewHeight,
+                             double scale, int32_t id)
+{
+    dispose();
+    resourceId = id;
+    if (!(scale > 0) || pixels.width != scaleCoordinate(viewWidth, scale) ||
+        pixels.height != scaleCoordinate(viewHeight, scale) || pixels.pixels.empty())
+        return false;
+    image = platformServices().createPixelImageDevice(
+        pixels.width, pixels.height, reinterpret_cast<const uint32_t*>(pixels.pixels.data()));
+    if (!image) return false;
+    width = viewWidth;
+    height = viewHeight;
+    pixelScale = scale;
+    pixelWidth = pixels.width;
+    pixelHeight = pixels.height;
     noAlpha = false;
     return true;
 }
@@ -100,6 +129,19 @@ bool CBitmap::clippedBlock(CDrawContext* context, const CRect& rect, const CPoin
         return false;
     dest = CRect(int32_t(destLeft), int32_t(destTop), int32_t(destLeft + (right - left)),
                  int32_t(destTop + (bottom - top)));
+    const double deviceScale = context->getScaleFactor();
+    if (deviceScale == 1.0 && pixelScale == 1.0) return true;
+
+    // To pixels: the destination at the context's scale, the source at the image's; the block
+    // is what both hold.
+    dest = scaleRect(dest, deviceScale);
+    const CPoint origin = scalePoint(CPoint(source.left, source.top), pixelScale);
+    const int32_t blockWidth = std::min(dest.width(), pixelWidth - origin.x);
+    const int32_t blockHeight = std::min(dest.height(), pixelHeight - origin.y);
+    if (blockWidth <= 0 || blockHeight <= 0) return false;
+    source = CRect(origin.x, origin.y, origin.x + blockWidth, origin.y + blockHeight);
+    dest.right = dest.left + blockWidth;
+    dest.bottom = dest.top + blockHeight;
     return true;
 }
 
@@ -150,7 +192,7 @@ void CBitmap::drawTransparent(CDrawContext* context, const CRect& rect, const CP
     // where it is set.
     for (int32_t y = source.top; y < source.bottom; ++y)
     {
-        const uint8_t* row = mask.data() + static_cast<size_t>(y) * width;
+        const uint8_t* row = mask.data() + static_cast<size_t>(y) * pixelWidth;
         int32_t x = source.left;
         while (x < source.right)
         {
@@ -171,15 +213,16 @@ void CBitmap::drawTransparent(CDrawContext* context, const CRect& rect, const CP
 void CBitmap::setTransparencyMask(CDrawContext* context, const CPoint& offset)
 {
     mask.clear();
-    if (!context || !context->getDevice() || width <= 0 || height <= 0) return;
+    if (!context || !context->getDevice() || pixelWidth <= 0 || pixelHeight <= 0) return;
     CDrawDevice* device = context->getDevice();
     const uint32_t key = platformColor(transparentColor);
-    mask.assign(static_cast<size_t>(width) * height, 0);
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x)
+    const CPoint corner = context->toDevice(offset);
+    mask.assign(static_cast<size_t>(pixelWidth) * pixelHeight, 0);
+    for (int32_t y = 0; y < pixelHeight; ++y)
+        for (int32_t x = 0; x < pixelWidth; ++x)
         {
-            const CPoint p(x + offset.x + context->offset.x, y + offset.y + context->offset.y);
-            mask[static_cast<size_t>(y) * width + x] = device->getPixel(p) == key;
+            const CPoint p(corner.x + x, corner.y + y);
+            mask[static_cast<size_t>(y) * pixelWidth + x] = device->getPixel(p) == key;
         }
 }
 

@@ -13,6 +13,7 @@
 class CFrame;
 class CDrawContext;
 class CDrawDevice;
+struct PngImage;
 
 class CBitmap : public CReferenceCounter
 {
@@ -39,6 +40,12 @@ public:
     // The PNG decoding of loadFromResource, from bytes in memory. True whenever the bytes were
     // given, also when decoding stopped early (the image then holds what was read, or nothing).
     bool loadFromPngData(const uint8_t* data, size_t size);
+    // An image of premultiplied pixels (as decodePng gives them) showing a picture of
+    // viewWidth x viewHeight view units at `scale` pixels per unit: the pixels must number
+    // round(viewWidth * scale) x round(viewHeight * scale). Drawn into a context of the same
+    // scale, each device pixel takes one image pixel.
+    bool loadFromPixels(const PngImage& pixels, int32_t viewWidth, int32_t viewHeight, double scale,
+                        int32_t id);
 
     void setTransparentColor(CColor color) { transparentColor = color; }
     CColor getTransparentColor() const { return transparentColor; }
@@ -46,8 +53,13 @@ public:
     // transparent colour; drawTransparent then keeps the destination there.
     void setTransparencyMask(CDrawContext* context, const CPoint& offset = CPoint());
 
+    // The size in view units, whatever the image's scale.
     int32_t getWidth() const { return width; }
     int32_t getHeight() const { return height; }
+    // Image pixels per view unit, and the image's size in pixels.
+    double getPixelScale() const { return pixelScale; }
+    int32_t getPixelWidth() const { return pixelWidth; }
+    int32_t getPixelHeight() const { return pixelHeight; }
     int32_t getResourceId() const { return resourceId; }
     bool isLoaded() const { return image != nullptr; }
     // True: the image carries no usable alpha (blank or platform bitmap, or nothing loaded).
@@ -58,16 +70,21 @@ public:
 
 protected:
     // The block of rect's size at sourceOffset, clipped to the image: the source rectangle in
-    // image pixels and the destination in the context's device coordinates. False when empty.
+    // image pixels and the destination in the context's device pixels, of the same size. At the
+    // image's own scale each edge is scaled on its own, so a frame of a film strip lands exactly
+    // where the view's scaled rectangle is. False when empty.
     bool clippedBlock(CDrawContext* context, const CRect& rect, const CPoint& sourceOffset,
                       CRect& source, CRect& dest) const;
 
     int32_t resourceId = 0;
     int32_t width = 0;
     int32_t height = 0;
+    double pixelScale = 1.0;
+    int32_t pixelWidth = 0;
+    int32_t pixelHeight = 0;
     CColor transparentColor = kColorTransparent;
     CDrawDevice* image = nullptr;
-    // One byte per pixel, rows top-down, width x height; set where the destination stays.
+    // One byte per image pixel, rows top-down; set where the destination stays.
     std::vector<uint8_t> mask;
 };
 

@@ -5,6 +5,7 @@
 #include "toolkit/core/frame_services.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -15,11 +16,12 @@ namespace
 // Polylines of up to this many points are translated without allocating.
 constexpr int32_t kLocalPointCount = 30;
 
-// Translates points by the offset, into a local buffer or, for long lists, a heap buffer.
+// Translates points by the offset and scales them, into a local buffer or, for long lists, a
+// heap buffer.
 class CTranslatedPoints
 {
 public:
-    CTranslatedPoints(const CPoint* points, int32_t count, const CPoint& offset)
+    CTranslatedPoints(const CPoint* points, int32_t count, const CPoint& offset, double scale)
     {
         if (count > kLocalPointCount)
         {
@@ -32,7 +34,7 @@ public:
             data = local;
         }
         for (int32_t i = 0; i < count; ++i)
-            data[i] = CPoint(points[i].x + offset.x, points[i].y + offset.y);
+            data[i] = scalePoint(CPoint(points[i].x + offset.x, points[i].y + offset.y), scale);
     }
     ~CTranslatedPoints() { delete[] heap; }
     CTranslatedPoints(const CTranslatedPoints&) = delete;
@@ -87,6 +89,7 @@ CDrawContext::CDrawContext(CFrame* frame, CDrawDevice* device, void* window,
     : device(device), window(window), frame(frame), services(&services)
 {
     clipRect = frame ? frameViewSize(frame) : CRect(0, 0, 1000, 1000);
+    scale = frame ? frameScaleFactor(frame) : 1.0;
 
     if (device)
     {
@@ -109,6 +112,7 @@ CDrawContext::CDrawContext(CFrame* frame, CDrawDevice* device, void* window,
         if (services.windowRect(window, screenRect))
             offsetScreen = CPoint(screenRect.left, screenRect.top);
     }
+    windowOrigin = offsetScreen;
 
     setFrameColor(kColorWhite);
     setLineStyle(kSolidLine);
@@ -164,12 +168,52 @@ void CDrawContext::releaseDeviceObjects()
     priorBrush = priorPen = priorFont = nullptr;
 }
 
+void CDrawContext::setScaleFactor(double factor)
+{
+    if (!(factor > 0) || factor == scale) return;
+    scale = factor;
+    // Pen and font are made at the device's size: make them again.
+    replacePen();
+    const int32_t id = fontId, size = fontSize, style = fontStyle;
+    fontId = kNumFonts;
+    setFont(id, size, style);
+    if (device) device->setClipRect(scaleRect(clipRect, scale));
+}
+
+CPoint CDrawContext::toDevice(const CPoint& p) const
+{
+    return scalePoint(CPoint(p.x + offset.x, p.y + offset.y), scale);
+}
+
+CRect CDrawContext::toDevice(const CRect& r) const
+{
+    CRect moved = r;
+    moved.offset(offset.x, offset.y);
+    return scaleRect(moved, scale);
+}
+
+int32_t CDrawContext::devicePenWidth() const
+{
+    if (scale == 1.0) return lineWidth;
+    const int32_t width = std::max<int32_t>(lineWidth, 1);
+    return std::max<int32_t>(1, scaleCoordinate(width, scale));
+}
+
+void CDrawContext::fillDeviceRect(const CRect& deviceRect, CColor color)
+{
+    if (deviceRect.isEmpty()) return;
+    CDeviceObject* fill = device->createSolidBrush(platformColor(color));
+    if (!fill) return;
+    device->fillRect(deviceRect, fill);
+    device->deleteObject(fill);
+}
+
 void CDrawContext::replacePen()
 {
     if (!device) return;
     CPenDescription description;
     description.style = penStyle;
-    description.width = lineWidth;
+    description.width = devicePenWidth();
     description.color = platformColor(frameColor);
     CDeviceObject* newPen = device->createPen(description);
     if (!newPen) return;
@@ -249,7 +293,8 @@ void CDrawContext::setFont(int32_t id, int32_t size, int32_t style)
     if (!device) return;
 
     CFontDescription description;
-    description.height = -effectiveSize;
+    description.height = -(
+        scale == 1.0 ? effectiveSize : std::max<int32_t>(1, scaleCoordinate(effectiveSize, scale)));
     description.weight = (style & kStyleBold) ? kFontWeightBold : kFontWeightNormal;
     description.italic = (style & kStyleItalic) != 0;
     description.underline = (style & kStyleUnderline) != 0;
@@ -271,7 +316,7 @@ void CDrawContext::setClipRect(const CRect& rect)
     translated.offset(offset.x, offset.y);
     if (translated == clipRect) return;
     clipRect = translated;
-    if (device) device->setClipRect(clipRect);
+    if (device) device->setClipRect(scaleRect(clipRect, scale));
 }
 
 CRect& CDrawContext::getClipRect(CRect& rect) const
@@ -283,12 +328,12 @@ CRect& CDrawContext::getClipRect(CRect& rect) const
 
 void CDrawContext::moveTo(const CPoint& p)
 {
-    if (device) device->moveTo(CPoint(p.x + offset.x, p.y + offset.y));
+    if (device) device->moveTo(toDevice(p));
 }
 
 void CDrawContext::lineTo(const CPoint& p)
 {
-    if (device) device->lineTo(CPoint(p.x + offset.x, p.y + offset.y));
+    if (device) device->lineTo(toDevice(p));
 }
 
 void CDrawContext::drawLines(const CPoint* points, int32_t numberOfLines)
@@ -303,14 +348,14 @@ void CDrawContext::drawLines(const CPoint* points, int32_t numberOfLines)
 void CDrawContext::drawPolyline(const CPoint* points, int32_t count)
 {
     if (!device || !points || count <= 0) return;
-    CTranslatedPoints translated(points, count, offset);
+    CTranslatedPoints translated(points, count, offset, scale);
     if (translated.get()) device->polyline(translated.get(), count);
 }
 
 void CDrawContext::fillPolygon(const CPoint* points, int32_t count)
 {
     if (!device || !points || count <= 0) return;
-    CTranslatedPoints translated(points, count, offset);
+    CTranslatedPoints translated(points, count, offset, scale);
     if (!translated.get()) return;
     CDeviceObject* previousPen = device->selectObject(device->nullPen());
     device->polygon(translated.get(), count);
@@ -340,11 +385,21 @@ void CDrawContext::drawRect(const CRect& rect, int32_t drawStyle)
 {
     if (!device) return;
     if (drawStyle != kStroke && drawStyle != kFill && drawStyle != kFillAndStroke) return;
-    CRect r = rect;
-    r.offset(offset.x, offset.y);
+    const CRect r = toDevice(rect);
     if (drawStyle == kFill || drawStyle == kFillAndStroke)
     {
         if (brush) device->fillRect(r, brush);
+    }
+    if ((drawStyle == kStroke || drawStyle == kFillAndStroke) && scale != 1.0)
+    {
+        // The outline of the view rectangle's edge pixels, each as wide as a scaled view pixel.
+        const CRect inner =
+            toDevice(CRect(rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1));
+        fillDeviceRect(CRect(r.left, r.top, r.right, inner.top), frameColor);
+        fillDeviceRect(CRect(r.left, inner.bottom, r.right, r.bottom), frameColor);
+        fillDeviceRect(CRect(r.left, inner.top, inner.left, inner.bottom), frameColor);
+        fillDeviceRect(CRect(inner.right, inner.top, r.right, inner.bottom), frameColor);
+        return;
     }
     if (drawStyle == kStroke || drawStyle == kFillAndStroke)
     {
@@ -359,18 +414,14 @@ void CDrawContext::drawRect(const CRect& rect, int32_t drawStyle)
 void CDrawContext::fillRect(const CRect& rect)
 {
     if (!device || !brush) return;
-    CRect r = rect;
-    r.offset(offset.x, offset.y);
-    device->fillRect(CRect(r.left + 1, r.top + 1, r.right, r.bottom), brush);
+    device->fillRect(toDevice(CRect(rect.left + 1, rect.top + 1, rect.right, rect.bottom)), brush);
 }
 
 void CDrawContext::fillEllipse(const CRect& rect)
 {
     if (!device) return;
-    CRect r = rect;
-    r.offset(offset.x, offset.y);
     CDeviceObject* previousPen = device->selectObject(device->nullPen());
-    device->ellipse(CRect(r.left + 1, r.top + 1, r.right + 1, r.bottom + 1));
+    device->ellipse(toDevice(CRect(rect.left + 1, rect.top + 1, rect.right + 1, rect.bottom + 1)));
     device->selectObject(previousPen);
 }
 
@@ -383,16 +434,23 @@ void CDrawContext::drawEllipse(const CRect& rect)
 void CDrawContext::drawArc(const CRect& rect, const CPoint& point1, const CPoint& point2)
 {
     if (!device) return;
-    CRect r = rect;
-    r.offset(offset.x, offset.y);
-    device->arc(CRect(r.left, r.top, r.right + 1, r.bottom + 1),
-                CPoint(point1.x + offset.x, point1.y + offset.y),
-                CPoint(point2.x + offset.x, point2.y + offset.y));
+    device->arc(toDevice(CRect(rect.left, rect.top, rect.right + 1, rect.bottom + 1)),
+                toDevice(point1), toDevice(point2));
 }
 
 void CDrawContext::drawPoint(const CPoint& p, CColor color)
 {
-    if (device) device->setPixel(CPoint(p.x + offset.x, p.y + offset.y), platformColor(color));
+    if (!device) return;
+    if (scale == 1.0)
+    {
+        device->setPixel(toDevice(p), platformColor(color));
+        return;
+    }
+    // A view pixel is a block of device pixels.
+    const CRect block = toDevice(CRect(p.x, p.y, p.x + 1, p.y + 1));
+    for (int32_t y = block.top; y < block.bottom; ++y)
+        for (int32_t x = block.left; x < block.right; ++x)
+            device->setPixel(CPoint(x, y), platformColor(color));
 }
 
 CColor CDrawContext::getPoint(const CPoint& p)
@@ -400,7 +458,7 @@ CColor CDrawContext::getPoint(const CPoint& p)
     CColor color;
     color.alpha = 255;
     if (!device) return color;
-    const uint32_t value = device->getPixel(CPoint(p.x + offset.x, p.y + offset.y));
+    const uint32_t value = device->getPixel(toDevice(p));
     color.red = static_cast<uint8_t>(value & 0xFF);
     color.green = static_cast<uint8_t>((value >> 8) & 0xFF);
     color.blue = static_cast<uint8_t>((value >> 16) & 0xFF);
@@ -410,7 +468,7 @@ CColor CDrawContext::getPoint(const CPoint& p)
 void CDrawContext::floodFill(const CPoint& p)
 {
     if (!device) return;
-    const CPoint q(p.x + offset.x, p.y + offset.y);
+    const CPoint q = toDevice(p);
     device->floodFillSurface(q, device->getPixel(q));
 }
 
@@ -419,7 +477,6 @@ void CDrawContext::drawString(const char* text, const CRect& rect, bool opaque, 
     if (!text || !device) return;
     device->setBackgroundOpaque(opaque);
     CRect r = rect;
-    r.offset(offset.x, offset.y);
     uint32_t format = kTextSingleLine | kTextVCenter | kTextNoPrefix;
     if (alignment == kAlignCenter)
         format |= kTextCenter;
@@ -427,21 +484,27 @@ void CDrawContext::drawString(const char* text, const CRect& rect, bool opaque, 
         format |= kTextRight;
     else
         r.left += 1;
-    device->drawText(text, r, format);
+    device->drawText(text, toDevice(r), format);
     device->setBackgroundOpaque(false);
 }
 
 int32_t CDrawContext::getStringWidth(const char* text)
 {
     if (!text || !device) return 0;
-    return device->textExtent(text).x;
+    const int32_t pixels = device->textExtent(text).x;
+    if (scale == 1.0) return pixels;
+    return static_cast<int32_t>(std::ceil(pixels / scale));
 }
 
 void CDrawContext::getMouseLocation(CPoint& point)
 {
     CPoint screen;
     services->cursorPosition(screen);
-    point = CPoint(screen.x - offsetScreen.x, screen.y - offsetScreen.y);
+    // Pixels from the window's corner become view units; the view offsets are in view units.
+    const CPoint inWindow =
+        unscalePoint(CPoint(screen.x - windowOrigin.x, screen.y - windowOrigin.y), scale);
+    point = CPoint(inWindow.x - (offsetScreen.x - windowOrigin.x),
+                   inWindow.y - (offsetScreen.y - windowOrigin.y));
 }
 
 bool CDrawContext::waitDoubleClick()
@@ -486,7 +549,8 @@ COffscreenContext::COffscreenContext(CFrame* frame, int32_t width, int32_t heigh
         CRect(std::min(0, width), std::min(0, height), std::max(0, width), std::max(0, height));
 
     CDrawDevice* windowDevice = frame ? services->createWindowDevice(frameWindow(frame)) : nullptr;
-    image = services->createImageDevice(windowDevice, width, height);
+    image = services->createImageDevice(windowDevice, scaleCoordinate(width, scale),
+                                        scaleCoordinate(height, scale));
     delete windowDevice;
     // The image keeps its device's initial background mode (opaque) until the first text.
     if (image)
@@ -513,18 +577,16 @@ void COffscreenContext::blitTo(CDrawContext* target, const CRect& destRect,
                                const CPoint& sourceOffset)
 {
     if (!target || !device || !target->getDevice()) return;
-    CRect dest = destRect;
-    dest.offset(target->offset.x, target->offset.y);
-    target->getDevice()->copyBlock(dest, *device, sourceOffset);
+    target->getDevice()->copyBlock(target->toDevice(destRect), *device,
+                                   scalePoint(sourceOffset, scale));
 }
 
 void COffscreenContext::grabFrom(CDrawContext* source, const CRect& sourceRect,
                                  const CPoint& destOffset)
 {
     if (!source || !device || !source->getDevice()) return;
-    CRect from = sourceRect;
-    from.offset(source->offset.x, source->offset.y);
-    const CRect dest(destOffset.x, destOffset.y, destOffset.x + from.width(),
-                     destOffset.y + from.height());
+    const CRect from = source->toDevice(sourceRect);
+    const CPoint to = scalePoint(destOffset, scale);
+    const CRect dest(to.x, to.y, to.x + from.width(), to.y + from.height());
     device->copyBlock(dest, *source->getDevice(), CPoint(from.left, from.top));
 }

@@ -80,7 +80,18 @@ public:
     CDrawDevice* getDevice() const { return device; }
     CPlatformServices& getPlatformServices() const { return *services; }
 
-    // Screen position of the drawing origin, and the shift added to every coordinate.
+    // Device pixels per view unit: a context of a frame shown at scale 2 draws every view
+    // coordinate at twice its value, its lines twice as wide and its text at twice the size,
+    // so the device holds a finer picture rather than an enlarged one. Set from the frame at
+    // construction.
+    void setScaleFactor(double factor);
+    double getScaleFactor() const { return scale; }
+    // View coordinates (plus the offset) in the device's pixels.
+    CPoint toDevice(const CPoint& p) const;
+    CRect toDevice(const CRect& r) const;
+
+    // Screen position of the drawing origin (the window's corner in screen pixels, moved by
+    // view offsets in view units), and the shift added to every coordinate.
     CPoint offsetScreen;
     CPoint offset;
 
@@ -92,6 +103,10 @@ protected:
     void recordPriorObjects();
     void applyRecordedState();
     void replacePen();
+    // The pen's width on the device: the line width at the context's scale.
+    int32_t devicePenWidth() const;
+    // A filled device rectangle in the frame colour (scaled outlines are drawn as such).
+    void fillDeviceRect(const CRect& deviceRect, CColor color);
 
     CDrawDevice* device = nullptr;
     void* window = nullptr;
@@ -117,6 +132,9 @@ protected:
     CDeviceObject* priorFont = nullptr;
     int32_t penStyle = 0;
     CDrawDevice* ownDevice = nullptr;
+    double scale = 1.0;
+    // The window's corner in screen pixels, from which the mouse is measured.
+    CPoint windowOrigin;
 };
 
 class COffscreenContext : public CDrawContext

@@ -39,15 +39,25 @@ void* frameWindow(CFrame* frame)
     return frame->getSystemWindow();
 }
 
+double frameScaleFactor(CFrame* frame)
+{
+    return frame ? frame->getScaleFactor() : 1.0;
+}
+
 CFrame::CFrame(const CRect& size, void* parentWindow, CFrameEditor* editor)
     : CFrame(size, parentWindow, editor, windowServices())
 {
 }
 
+CFrame::CFrame(const CRect& size, void* parentWindow, CFrameEditor* editor, double scale)
+    : CFrame(size, parentWindow, editor, windowServices(), scale)
+{
+}
+
 CFrame::CFrame(const CRect& size, void* parentWindow, CFrameEditor* editor,
-               CWindowServices& windows)
+               CWindowServices& windows, double scale)
     : CViewContainer(size, nullptr, nullptr), editor(editor), parentWindow(parentWindow),
-      windows(&windows)
+      windows(&windows), scaleFactor(scale > 0 ? scale : 1.0)
 {
     frame = this;
     windows.startOle();
@@ -91,7 +101,9 @@ bool CFrame::initWindow(void* parent)
         windows->registerFrameClass(gClassName);
     }
     gSwapButtons = platformServices().buttonsSwapped();
-    window = windows->createFrameWindow(gClassName, parent, size.width(), size.height(), this);
+    window =
+        windows->createFrameWindow(gClassName, parent, scaleCoordinate(size.width(), scaleFactor),
+                                   scaleCoordinate(size.height(), scaleFactor), this);
     if (!window)
     {
         // No window holds the class, so the count goes back as if this frame never came.
@@ -182,14 +194,43 @@ bool CFrame::setSize(int32_t width, int32_t height)
 
     size.right = size.left + width;
     size.bottom = size.top + height;
-    if (editor && editor->hostSizeWindow(width, height))
+    const int32_t pixelWidth = scaleCoordinate(width, scaleFactor);
+    const int32_t pixelHeight = scaleCoordinate(height, scaleFactor);
+    if (editor && editor->hostSizeWindow(pixelWidth, pixelHeight))
     {
-        windows->resizeWindow(window, width, height);
+        windows->resizeWindow(window, pixelWidth, pixelHeight);
         return true;
     }
-    if (window && !walkParentWindows(width, height)) return true;
+    if (window && !walkParentWindows(pixelWidth, pixelHeight)) return true;
     CViewContainer::setViewSize(CRect(0, 0, width, height));
     return true;
+}
+
+bool CFrame::setScaleFactor(double scale)
+{
+    if (!(scale > 0) || scale == scaleFactor) return false;
+    // The edit window sits over the field at the old scale: the edit ends first.
+    if (focusView) setFocusView(nullptr);
+    scaleFactor = scale;
+    if (backBuffer) backBuffer->dropReference();
+    backBuffer = nullptr;
+    if (frameContext) frameContext->setScaleFactor(scale);
+    resizeToScale();
+    setDirty(true);
+    return true;
+}
+
+void CFrame::resizeToScale()
+{
+    if (!window || windowDestroyed) return;
+    const int32_t pixelWidth = scaleCoordinate(size.width(), scaleFactor);
+    const int32_t pixelHeight = scaleCoordinate(size.height(), scaleFactor);
+    if (editor && editor->hostSizeWindow(pixelWidth, pixelHeight))
+    {
+        windows->resizeWindow(window, pixelWidth, pixelHeight);
+        return;
+    }
+    walkParentWindows(pixelWidth, pixelHeight);
 }
 
 // Resizes the frame window and the plug-in's own windows above it, each growing by the frame
@@ -281,7 +322,7 @@ bool CFrame::getCurrentLocation(CPoint& where)
 {
     CPoint screen;
     platformServices().forWindow(window).cursorPosition(screen);
-    where = windowPointOf(screen);
+    where = unscalePoint(windowPointOf(screen), scaleFactor);
     return true;
 }
 
@@ -559,21 +600,26 @@ void CFrame::onPaint(CDrawDevice* paintDevice, const CRect& paintRect)
 {
     COffscreenContext* buffer = getBackBuffer();
     auto* target = new CDrawContext(this, paintDevice, window);
-    if (!buffer)
+    // The views that cover the painted pixels, in view coordinates.
+    const CRect viewRect = unscaleRectOutward(paintRect, scaleFactor);
+    if (!buffer || !buffer->getDevice())
     {
-        drawPart(target, paintRect);
+        drawPart(target, viewRect);
         target->dropReference();
         return;
     }
-    drawPart(buffer, paintRect);
-    buffer->blitTo(target, paintRect, CPoint(paintRect.left, paintRect.top));
+    drawPart(buffer, viewRect);
+    // Pixel for pixel: both hold the picture at the frame's scale.
+    if (target->getDevice())
+        target->getDevice()->copyBlock(paintRect, *buffer->getDevice(),
+                                       CPoint(paintRect.left, paintRect.top));
     target->dropReference();
 }
 
 void CFrame::onButtonDown(const CPoint& where, int32_t buttons)
 {
     auto* context = new CDrawContext(this, nullptr, window);
-    CPoint point = where;
+    CPoint point = unscalePoint(where, scaleFactor);
     trackMouse(context, point, buttons);
     context->dropReference();
 }
@@ -587,6 +633,6 @@ void CFrame::onWheelMessage(const CPoint& screenWhere, int32_t delta)
 void CFrame::onWindowWheel(const CPoint& where, float distance)
 {
     auto* context = new CDrawContext(this, nullptr, window);
-    onWheel(context, where, distance);
+    onWheel(context, unscalePoint(where, scaleFactor), distance);
     context->dropReference();
 }

@@ -37,7 +37,11 @@ public:
     // size: (0, 0, width, height) in window coordinates. Without a parent window there is no
     // window: the frame never paints and gets no input.
     CFrame(const CRect& size, void* parentWindow, CFrameEditor* editor);
-    CFrame(const CRect& size, void* parentWindow, CFrameEditor* editor, CWindowServices& windows);
+    // scale: device pixels per view unit. The views keep the coordinates of size; the window is
+    // size times the scale, and everything in it is drawn at that scale.
+    CFrame(const CRect& size, void* parentWindow, CFrameEditor* editor, double scale);
+    CFrame(const CRect& size, void* parentWindow, CFrameEditor* editor, CWindowServices& windows,
+           double scale = 1.0);
     ~CFrame() override;
 
     // Frames here always live in a window the host passed; they never open one of their own.
@@ -72,6 +76,14 @@ public:
     virtual bool setUpdatesDisabled(bool flag);
     virtual void drawView(CView* view);
 
+    // Shows the frame at another scale: the window takes the new size (through the host when it
+    // can), an edit in progress ends and everything is drawn anew. The caller gives the views
+    // images of the new scale. False when nothing changed.
+    bool setScaleFactor(double scale);
+    double getScaleFactor() const { return scaleFactor; }
+    // A rectangle of view coordinates in the pixels of the frame's window.
+    CRect toWindow(const CRect& viewRect) const { return scaleRect(viewRect, scaleFactor); }
+
     void draw(CDrawContext* context) override;
     void drawPart(CDrawContext* context, const CRect& updateRect) override;
     void trackMouse(CDrawContext* context, CPoint& where, int32_t buttons = -1) override;
@@ -101,7 +113,8 @@ public:
     void* getImageLibrary() const { return imageLibrary; }
     CWindowServices& getWindowServices() const { return *windows; }
 
-    // Window events, delivered by the platform's window back end.
+    // Window events, delivered by the platform's window back end, in the window's pixels; the
+    // frame turns them into view coordinates at its scale.
     void onWindowDestroyed();
     // Draws paintRect into the back buffer and copies exactly that rectangle to the window's
     // paint device.
@@ -112,7 +125,7 @@ public:
     void onButtonDown(const CPoint& where, int32_t buttons);
     // screenWhere: the cursor in screen coordinates; delta: 120 per wheel notch.
     void onWheelMessage(const CPoint& screenWhere, int32_t delta);
-    // where: in window coordinates; distance: 1.0 per notch away from the user.
+    // where: in window pixels; distance: 1.0 per notch away from the user.
     void onWindowWheel(const CPoint& where, float distance);
     // A key that the window system delivered to the frame's window. A key that the host
     // forwards as well counts once. Returns what the views answered (1 handled, -1 not).
@@ -128,6 +141,8 @@ protected:
     CPoint windowPointOf(const CPoint& screenPoint) const;
     // Resizes the window and its parents for a new client size, when the host cannot.
     bool walkParentWindows(int32_t width, int32_t height);
+    // Gives the window the pixel size of the view size at the scale.
+    void resizeToScale();
 
     CFrameEditor* editor = nullptr;
     void* parentWindow = nullptr;
@@ -147,4 +162,5 @@ protected:
     bool cursorSaved = false;
     CWindowServices* windows = nullptr;
     CKeyTwins keyTwins;
+    double scaleFactor = 1.0;
 };

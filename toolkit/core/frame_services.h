@@ -11,3 +11,5 @@ CRect frameViewSize(CFrame* frame);
 void frameIdleNow(CFrame* frame);
 // The frame's platform window, or null when it has none.
 void* frameWindow(CFrame* frame);
+// Device pixels per view unit of the frame's window (1 without a frame).
+double frameScaleFactor(CFrame* frame);

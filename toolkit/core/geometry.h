@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 struct CPoint
@@ -60,10 +61,8 @@ struct CRect
         top = std::max(top, other.top);
         right = std::min(right, other.right);
         bottom = std::min(bottom, other.bottom);
-        if (bottom < top)
-            bottom = top;
-        if (right < left)
-            right = left;
+        if (bottom < top) bottom = top;
+        if (right < left) right = left;
         return *this;
     }
     bool pointInside(const CPoint& p) const
@@ -72,6 +71,60 @@ struct CRect
     }
     bool isEmpty() const { return right <= left || bottom <= top; }
 };
+
+// Views keep one coordinate system whatever the screen's scale; a frame shown at scale s draws
+// view coordinate v at device pixel round(v * s). Rounding each edge (rather than the size)
+// keeps rectangles that touch in view coordinates touching on the device.
+inline int32_t scaleCoordinate(int32_t value, double scale)
+{
+    if (scale == 1.0) return value;
+    const double pixel = std::floor(value * scale + 0.5);
+    if (pixel <= -2147483648.0) return INT32_MIN;
+    if (pixel >= 2147483647.0) return INT32_MAX;
+    return static_cast<int32_t>(pixel);
+}
+
+inline CPoint scalePoint(const CPoint& p, double scale)
+{
+    return CPoint(scaleCoordinate(p.x, scale), scaleCoordinate(p.y, scale));
+}
+
+inline CRect scaleRect(const CRect& r, double scale)
+{
+    return CRect(scaleCoordinate(r.left, scale), scaleCoordinate(r.top, scale),
+                 scaleCoordinate(r.right, scale), scaleCoordinate(r.bottom, scale));
+}
+
+// The view coordinate whose pixels hold device pixel `pixel`: the largest v with
+// scaleCoordinate(v) <= pixel, so a click lands in the view drawn under it.
+inline int32_t unscaleCoordinate(int32_t pixel, double scale)
+{
+    if (scale == 1.0) return pixel;
+    const double estimate = std::floor((pixel + 0.5) / scale);
+    if (estimate <= -2147483647.0) return INT32_MIN;
+    if (estimate >= 2147483646.0) return INT32_MAX;
+    // The estimate may be one off where rounding met an exact half: settle it by the forward map.
+    auto value = static_cast<int32_t>(estimate);
+    while (scaleCoordinate(value, scale) > pixel)
+        --value;
+    while (scaleCoordinate(value + 1, scale) <= pixel)
+        ++value;
+    return value;
+}
+
+inline CPoint unscalePoint(const CPoint& p, double scale)
+{
+    return CPoint(unscaleCoordinate(p.x, scale), unscaleCoordinate(p.y, scale));
+}
+
+// The smallest rectangle of view coordinates whose pixels cover the device rectangle.
+inline CRect unscaleRectOutward(const CRect& r, double scale)
+{
+    if (scale == 1.0) return r;
+    return CRect(unscaleCoordinate(r.left, scale), unscaleCoordinate(r.top, scale),
+                 unscaleCoordinate(r.right - 1, scale) + 1,
+                 unscaleCoordinate(r.bottom - 1, scale) + 1);
+}
 
 struct CColor
 {

@@ -12,6 +12,8 @@ COffscreenContext::COffscreenContext(CDrawContext* context, CBitmap* bitmap, boo
 {
     clipRect =
         CRect(std::min(0, width), std::min(0, height), std::max(0, width), std::max(0, height));
+    // Drawn at the bitmap's own scale, so that its pixels map one to one.
+    scale = bitmap ? bitmap->getPixelScale() : (context ? context->getScaleFactor() : 1.0);
 
     if (drawIntoBitmap && bitmap)
     {
@@ -20,8 +22,9 @@ COffscreenContext::COffscreenContext(CDrawContext* context, CBitmap* bitmap, boo
     }
     else
     {
-        image =
-            services->createImageDevice(context ? context->getDevice() : nullptr, width, height);
+        image = services->createImageDevice(context ? context->getDevice() : nullptr,
+                                            scaleCoordinate(width, scale),
+                                            scaleCoordinate(height, scale));
         destroyImage = true;
     }
     if (image)

@@ -1,9 +1,9 @@
-// Draws the editor artwork of Bramble Cascader with cairo and writes it as PNG files, at 1x and at
-// 2x (drawn, not enlarged: name@2x.png): the editor
-// face, the knob film strip, the two button strips and a composited preview. The images are
-// committed under resources/, so building the plug-in never needs this program; rerun it through
-// tools/artwork/generate.sh after changing the drawing. The same build on the same machine always
-// writes byte-identical files: the PNGs carry no time stamp and nothing here is random.
+// Draws the editor artwork of Bramble Cascader with cairo and writes it as PNG files, at 1x, 2x and
+// 3x (drawn, not enlarged: name@2x.png, name@3x.png): the editor face, the knob film strip, the two
+// button strips and a composited preview. The images are committed under resources/, so building
+// the plug-in never needs this program; rerun it through tools/artwork/generate.sh after changing
+// the drawing. The same build on the same machine always writes byte-identical files: the PNGs
+// carry no time stamp and nothing here is random.
 
 #include <cairo-ft.h>
 #include <cairo.h>
@@ -1064,11 +1064,15 @@ int main(int argc, char** argv)
     checkStrip(buttons[0], kButtonSize, 2, "power button");
     checkStrip(buttons[1], kButtonSize, 2, "route button");
 
-    ImageSet set2x;
-    drawImageSet(set2x, fonts, 2);
-
-    bool written = writeImageSet(set1x, resources, 1) && writeImageSet(set2x, resources, 2) &&
-                   writePng(preview, previewPath);
+    bool written = writeImageSet(set1x, resources, 1);
+    // One finer set at a time: the 3x knob strip alone takes 9 MB.
+    for (int scale : {2, 3})
+    {
+        ImageSet set;
+        drawImageSet(set, fonts, scale);
+        written = written && writeImageSet(set, resources, scale);
+    }
+    written = written && writePng(preview, previewPath);
     cairo_surface_destroy(preview);
 
     for (const std::string& text : gProblems)

@@ -14,4 +14,4 @@ g++ -std=c++17 -O2 -Wall -Wextra -o "$out/bramble_artwork" "$root/tools/artwork/
     $(pkg-config --cflags --libs cairo cairo-ft freetype2 libpng)
 
 "$out/bramble_artwork" "$root/resources" "$root/docs/artwork-preview.png"
-echo "artwork: wrote resources/bramble_{face,knob,power_button,route_button}{,@2x}.png and docs/artwork-preview.png"
+echo "artwork: wrote resources/bramble_{face,knob,power_button,route_button}{,@2x,@3x}.png and docs/artwork-preview.png"

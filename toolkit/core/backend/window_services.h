@@ -39,6 +39,11 @@ public:
     // handed the window: by default the handle is that id.
     virtual uintptr_t nativeWindowId(void* window) { return reinterpret_cast<uintptr_t>(window); }
 
+    // The scale the screen asks of a window inside parent: its dots per inch over 96, so 2 on a
+    // screen set to 200 %. 1 when the screen says nothing, or when the system itself stretches
+    // what the window draws. parent null: the screen a window would most likely open on.
+    virtual double screenScale(void* /*parent*/) { return 1.0; }
+
     virtual void* parentOf(void* window) = 0;
     virtual bool className(void* window, char* name, int32_t capacity) = 0;
     virtual bool windowRect(void* window, CRect& screenRect) = 0;

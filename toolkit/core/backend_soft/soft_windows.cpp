@@ -23,6 +23,12 @@ bool& hostWindowsAccepted()
     return accepted;
 }
 
+double& screenScaleSetting()
+{
+    static double scale = 1.0;
+    return scale;
+}
+
 int32_t& liveWindows()
 {
     static int32_t count = 0;
@@ -38,6 +44,7 @@ class CSoftWindowServices : public CWindowServices
 {
 public:
     bool acceptsHostWindows() override { return hostWindowsAccepted(); }
+    double screenScale(void*) override { return screenScaleSetting(); }
     bool registerFrameClass(const char* name) override
     {
         return registeredClasses().insert(name).second;
@@ -123,6 +130,11 @@ CWindowServices& windowServices()
 void softAcceptHostWindows(bool accept)
 {
     hostWindowsAccepted() = accept;
+}
+
+void softScreenScale(double scale)
+{
+    screenScaleSetting() = scale;
 }
 
 CSoftInput& softInput()

@@ -28,6 +28,8 @@ struct CSoftWindow
 // Host windows are memory windows only where a program says so (tests of an editor); a real
 // host's window handle means nothing to this back end, so by default editors decline to open.
 void softAcceptHostWindows(bool accept);
+// The scale the screen asks of every window (1 until set).
+void softScreenScale(double scale);
 
 // A window of rect inside parent (null: a top-level window on the screen).
 CSoftWindow* createSoftWindow(CSoftWindow* parent, const CRect& rect, const char* className,

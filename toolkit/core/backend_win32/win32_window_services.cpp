@@ -1,5 +1,5 @@
 // Window services of the Win32 back end: the frame window class and its window procedure, the
-// window walk, system cursors, the OLE drop target and msimg32.
+// window walk, the screen's scale, system cursors, the OLE drop target and msimg32.
 #include "toolkit/core/backend/platform_services.h"
 #include "toolkit/core/backend/window_services.h"
 #include "toolkit/core/backend_win32/win32_device.h"
@@ -9,6 +9,7 @@
 #include "toolkit/core/module.h"
 
 #include <ole2.h>
+#include <shellscalingapi.h>
 
 namespace
 {
@@ -144,6 +145,68 @@ template <typename Proc> Proc lookUp(HMODULE library, const char* name)
     return reinterpret_cast<Proc>(reinterpret_cast<void*>(GetProcAddress(library, name)));
 }
 
+// The DPI functions of Windows 8.1 and 10 and the monitor functions they take, looked up as the
+// process runs: the 32-bit plug-in still loads on systems without them. shcore stays loaded with
+// the process, since freeing it as the module unloads would run under the loader lock.
+struct CDpiFunctions
+{
+    using WindowContextProc = DPI_AWARENESS_CONTEXT(WINAPI*)(HWND);
+    using ThreadContextProc = DPI_AWARENESS_CONTEXT(WINAPI*)();
+    using AwarenessProc = DPI_AWARENESS(WINAPI*)(DPI_AWARENESS_CONTEXT);
+    using HostingBehaviorProc = DPI_HOSTING_BEHAVIOR(WINAPI*)(HWND);
+    using WindowDpiProc = UINT(WINAPI*)(HWND);
+    using MonitorDpiProc = HRESULT(WINAPI*)(HMONITOR, MONITOR_DPI_TYPE, UINT*, UINT*);
+    using WindowMonitorProc = HMONITOR(WINAPI*)(HWND, DWORD);
+    using PointMonitorProc = HMONITOR(WINAPI*)(POINT, DWORD);
+
+    CDpiFunctions()
+    {
+        HMODULE user = GetModuleHandleA("user32.dll");
+        windowContext = lookUp<WindowContextProc>(user, "GetWindowDpiAwarenessContext");
+        threadContext = lookUp<ThreadContextProc>(user, "GetThreadDpiAwarenessContext");
+        awareness = lookUp<AwarenessProc>(user, "GetAwarenessFromDpiAwarenessContext");
+        hostingBehavior = lookUp<HostingBehaviorProc>(user, "GetWindowDpiHostingBehavior");
+        windowDpi = lookUp<WindowDpiProc>(user, "GetDpiForWindow");
+        windowMonitor = lookUp<WindowMonitorProc>(user, "MonitorFromWindow");
+        pointMonitor = lookUp<PointMonitorProc>(user, "MonitorFromPoint");
+        if (HMODULE shcore = LoadLibraryExA("shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32))
+            monitorDpi = lookUp<MonitorDpiProc>(shcore, "GetDpiForMonitor");
+    }
+
+    WindowContextProc windowContext = nullptr;
+    ThreadContextProc threadContext = nullptr;
+    AwarenessProc awareness = nullptr;
+    HostingBehaviorProc hostingBehavior = nullptr;
+    WindowDpiProc windowDpi = nullptr;
+    MonitorDpiProc monitorDpi = nullptr;
+    WindowMonitorProc windowMonitor = nullptr;
+    PointMonitorProc pointMonitor = nullptr;
+};
+
+// The dots per inch a frame window inside parent (null: on the primary monitor) would draw at:
+// the monitor's when the window will be per-monitor aware; 0 when the system stretches it, or
+// when the system cannot tell.
+UINT frameDotsPerInch(const CDpiFunctions& dpi, HWND parent)
+{
+    if (!dpi.windowContext || !dpi.threadContext || !dpi.awareness) return 0;
+    // A child window takes its parent's awareness, unless the parent hosts windows of mixed
+    // awareness: then it takes that of the thread that makes it.
+    const bool threadDecides = !parent || (dpi.hostingBehavior && dpi.hostingBehavior(parent) ==
+                                                                      DPI_HOSTING_BEHAVIOR_MIXED);
+    const DPI_AWARENESS_CONTEXT context =
+        threadDecides ? dpi.threadContext() : dpi.windowContext(parent);
+    if (!context || dpi.awareness(context) != DPI_AWARENESS_PER_MONITOR_AWARE) return 0;
+    // A per-monitor aware window's own DPI is its monitor's, whatever the calling thread's
+    // awareness; the monitor's DPI comes unscaled only to a per-monitor aware thread.
+    if (!threadDecides) return dpi.windowDpi ? dpi.windowDpi(parent) : 0;
+    if (!dpi.monitorDpi || !dpi.windowMonitor || !dpi.pointMonitor) return 0;
+    HMONITOR monitor = parent ? dpi.windowMonitor(parent, MONITOR_DEFAULTTONEAREST)
+                              : dpi.pointMonitor(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    UINT x = 0;
+    UINT y = 0;
+    return SUCCEEDED(dpi.monitorDpi(monitor, MDT_EFFECTIVE_DPI, &x, &y)) ? x : 0;
+}
+
 class CWin32WindowServices : public CWindowServices
 {
 public:
@@ -176,6 +239,13 @@ public:
         if (!window) return;
         SetWindowLongPtrA(hwnd(window), GWLP_USERDATA, 0);
         DestroyWindow(hwnd(window));
+    }
+
+    double screenScale(void* parent) override
+    {
+        static const CDpiFunctions functions;
+        const UINT dotsPerInch = frameDotsPerInch(functions, hwnd(parent));
+        return dotsPerInch > 0 ? dotsPerInch / static_cast<double>(USER_DEFAULT_SCREEN_DPI) : 1.0;
     }
 
     void* parentOf(void* window) override { return window ? GetParent(hwnd(window)) : nullptr; }

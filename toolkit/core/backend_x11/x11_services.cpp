@@ -4,6 +4,7 @@
 #include "toolkit/core/backend/edit_window.h"
 #include "toolkit/core/backend/window_services.h"
 #include "toolkit/core/backend_x11/x11_edit_field.h"
+#include "toolkit/core/backend_x11/x11_resources.h"
 #include "toolkit/core/backend_x11/x11_window.h"
 
 #include <cstdint>
@@ -59,6 +60,16 @@ public:
     {
         auto* handle = static_cast<CX11Handle*>(window);
         return handle ? static_cast<uintptr_t>(handle->xid) : 0;
+    }
+    // Xft.dpi of the display the frame windows open on, which holds the host's window too. Each
+    // query opens a connection of its own: a connection reads the resources once, as it opens.
+    double screenScale(void*) override
+    {
+        Display* display = XOpenDisplay(nullptr);
+        if (!display) return 1.0;
+        const double scale = screenScaleOfResources(XResourceManagerString(display));
+        XCloseDisplay(display);
+        return scale;
     }
     void* parentOf(void* window) override
     {
