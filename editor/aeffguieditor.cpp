@@ -285,6 +285,14 @@ void AEffGUIEditor::idleNow()
     inIdle = false;
 }
 
+void AEffGUIEditor::screenChanged()
+{
+    std::lock_guard<std::recursive_mutex> guard(editorMutex);
+    if (!frame) return;
+    screenScale = clampScale(windowServices().screenScale(systemWindow));
+    applyScale();
+}
+
 bool AEffGUIEditor::hostSizeWindow(int32_t width, int32_t height)
 {
     return edited && edited->resizeWindow(width, height);

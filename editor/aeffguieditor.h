@@ -53,6 +53,8 @@ public:
 
     int32_t getKnobMode() const override { return knobMode; }
     bool hostSizeWindow(int32_t width, int32_t height) override;
+    // The screen's scale is read again; it shows unless the user or the host chose one.
+    void screenChanged() override;
 
     CFrame* getFrame() const { return frame; }
 

@@ -711,3 +711,23 @@ TEST_F(ScaledEditor, ClicksDragsAndWheelNotchesDoTheSameAtEveryScale)
         EXPECT_FLOAT_EQ(scaled.wheel, at1x.wheel) << scale;
     }
 }
+
+// A per-monitor aware host's window moved to a screen of another scale: the editor follows the
+// screen, unless the host said a scale of its own.
+TEST_F(ScaledEditor, AnOpenEditorFollowsItsScreenToAnotherScaleUnlessTheHostChoseOne)
+{
+    open();
+    host.forgetCalls();
+    softScreenScale(2.0);
+    frame()->onScreenChanged();
+    ASSERT_EQ(callsOf(audioMasterSizeWindow).size(), 1u);
+    EXPECT_EQ(reportedRect(), CRect(0, 0, 1504, 320));
+    EXPECT_EQ(frame()->getBackground()->getPixelWidth(), 1504);
+
+    ASSERT_EQ(sendScale(1.5f), 1);
+    host.forgetCalls();
+    softScreenScale(3.0);
+    frame()->onScreenChanged();
+    EXPECT_TRUE(callsOf(audioMasterSizeWindow).empty());
+    EXPECT_EQ(reportedRect(), CRect(0, 0, 1128, 240));
+}

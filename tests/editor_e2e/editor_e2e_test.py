@@ -4,6 +4,10 @@ natively in an X11 window, the Windows build under Wine. Run by ctest of the nat
 build:
     editor_e2e_test.py --vsthost vsthost --plugin QRV_BrambleCascader.so
     editor_e2e_test.py --vsthost vsthost.exe --wine-run wine-run.sh --plugin QRV_BrambleCascader.dll
+With --scale 2 (or 3) vsthost tells the editor that scale: the controls' rectangles, the points
+clicked and the distances dragged are the same editor coordinates in window pixels at that scale,
+and the pictures are compared with the artwork drawn for it (bramble_*@2x.png). Unittest names
+after the options pick classes or tests, e.g. "--scale 2 KnobGestures Pictures".
 The helpers (X server, xdotool input, commands, callback log, screen and PNG reading) are in
 editor_harness.py.
 """
@@ -14,7 +18,8 @@ import os
 import time
 
 from editor_harness import (AUTOMATE, BEGIN_EDIT, END_EDIT, MODIFIER, VKEY, EditorTestCase,
-                            build_path, gestures, main, read_png, tool_path, wait_until)
+                            build_path, gestures, main, px, read_png, scale, tool_path,
+                            wait_until)
 
 RESOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources")
 FACE_PNG = os.path.join(RESOURCES, "bramble_face.png")
@@ -24,8 +29,8 @@ ROUTE_PNG = os.path.join(RESOURCES, "bramble_route_button.png")
 
 Control = collections.namedtuple("Control", "kind rect parameter")
 
-# The editor's controls by tag: rectangles (left, top, right, bottom) in editor coordinates,
-# right and bottom exclusive, and the parameter each one drives.
+# The editor's controls by tag: rectangles (left, top, right, bottom) in editor coordinates (the
+# window's pixels at 1x), right and bottom exclusive, and the parameter each one drives.
 CONTROLS = {
     1: Control("knob", (56, 80, 120, 144), 9),
     2: Control("knob", (624, 80, 688, 144), 10),
@@ -54,6 +59,7 @@ BUTTON_IMAGES = {17: POWER_PNG, 18: POWER_PNG, 19: ROUTE_PNG}
 # Spots of the face that no control covers.
 FACE_SPOTS = [(10, 10), (20, 100), (300, 150), (700, 150)]
 
+EDITOR_SIZE = (752, 160)
 KNOB_FRAMES = 61
 KNOB_SIZE = 64
 BUTTON_SIZE = 42
@@ -61,8 +67,38 @@ FIELD_TEXT = (0, 255, 0)
 HOST_IDLE = 3
 # The tool's log line of the end of an effect (which answers 1 after deleting itself).
 EFFECT_CLOSED = "opcode 1 (effClose) -> 1"
-# One pixel of a linear drag moves a knob by 1/200 of its range.
-PIXEL_STEP = 1.0 / 200
+# One editor coordinate of a linear drag (a pixel at 1x, two at 2x) moves a knob by 1/200 of its
+# range.
+UNIT_STEP = 1.0 / 200
+
+
+def pixel_rect(rect, at=None):
+    return tuple(px(coordinate, at) for coordinate in rect)
+
+
+def control_rect(tag, at=None):
+    """A control's rectangle in window pixels at the scale (default: the run's)."""
+    return pixel_rect(CONTROLS[tag].rect, at)
+
+
+def face_spots(at=None):
+    return [(px(x, at), px(y, at)) for x, y in FACE_SPOTS]
+
+
+def editor_size(at=None):
+    return tuple(px(length, at) for length in EDITOR_SIZE)
+
+
+def artwork(path, at=None):
+    """The image drawn for the scale: bramble_face@2x.png for bramble_face.png at 2x. Only
+    whole scales have artwork that the editor shows pixel for pixel."""
+    at = scale() if at is None else at
+    if at != int(at):
+        raise ValueError("no artwork is shown unchanged at %g" % at)
+    if at == 1:
+        return path
+    stem, extension = os.path.splitext(path)
+    return "%s@%dx%s" % (stem, at, extension)
 
 
 def shown(pixel):
@@ -71,24 +107,31 @@ def shown(pixel):
 
 
 @functools.lru_cache(maxsize=None)
-def image(path):
+def decoded(path):
     return read_png(path)[2]
 
 
-def opaque_pixels(path, first_row, height):
-    """{(x, y): colour on screen} of the fully opaque pixels of a band of an image."""
-    rows = image(path)[first_row:first_row + height]
+def image(path, at=None):
+    """The rows of pixels of the image's artwork for the scale (default: the run's)."""
+    return decoded(artwork(path, at))
+
+
+def opaque_pixels(path, first_row, height, at=None):
+    """{(x, y): colour on screen} of the fully opaque pixels of a band of an image's artwork."""
+    rows = image(path, at)[first_row:first_row + height]
     return {(x, y): shown(pixel) for y, row in enumerate(rows) for x, pixel in enumerate(row)
             if pixel[3] == 255}
 
 
-def knob_pixels(value):
+def knob_pixels(value, at=None):
     """What a knob shows of its film strip frame for a value (one that is no frame boundary)."""
-    return opaque_pixels(KNOB_PNG, int(value * (KNOB_FRAMES - 1)) * KNOB_SIZE, KNOB_SIZE)
+    size = px(KNOB_SIZE, at)
+    return opaque_pixels(KNOB_PNG, int(value * (KNOB_FRAMES - 1)) * size, size, at)
 
 
-def button_pixels(tag, on):
-    return opaque_pixels(BUTTON_IMAGES[tag], BUTTON_SIZE if on else 0, BUTTON_SIZE)
+def button_pixels(tag, on, at=None):
+    size = px(BUTTON_SIZE, at)
+    return opaque_pixels(BUTTON_IMAGES[tag], size if on else 0, size, at)
 
 
 def differences(rows, expected):
@@ -101,8 +144,9 @@ def crop(rows, rect):
     return [row[left:right] for row in rows[top:bottom]]
 
 
-def centre(tag):
-    left, top, right, bottom = CONTROLS[tag].rect
+def centre(tag, at=None):
+    """A control's centre in window pixels."""
+    left, top, right, bottom = control_rect(tag, at)
     return (left + right) // 2, (top + bottom) // 2
 
 
@@ -114,13 +158,13 @@ class EditorTest(EditorTestCase):
     def open_editor(self):
         """A started editor that has drawn its face."""
         editor = self.start_editor()
-        x, y = FACE_SPOTS[0]
+        x, y = face_spots()[0]
         self.assertTrue(editor.pump_until(
             lambda: editor.pixel(x, y) == shown(image(FACE_PNG)[y][x])))
         return editor
 
-    def area(self, editor, tag, origin=None):
-        return editor.screen_area(CONTROLS[tag].rect, origin)
+    def area(self, editor, tag, origin=None, at=None):
+        return editor.screen_area(control_rect(tag, at), origin)
 
     def assertPixels(self, rows, expected, what):
         wrong = differences(rows, expected)
@@ -129,10 +173,10 @@ class EditorTest(EditorTestCase):
             self.fail("%s: %d of %d pixels differ; (%d, %d) shows %s instead of %s" %
                       (what, len(wrong), len(expected), x, y, rows[y][x], expected[x, y]))
 
-    def assertShowsSoon(self, editor, tag, expected):
+    def assertShowsSoon(self, editor, tag, expected, at=None):
         """The control shows the expected pixels once the window has run a while."""
-        editor.pump_until(lambda: not differences(self.area(editor, tag), expected))
-        self.assertPixels(self.area(editor, tag), expected, "control %d" % tag)
+        editor.pump_until(lambda: not differences(self.area(editor, tag, at=at), expected))
+        self.assertPixels(self.area(editor, tag, at=at), expected, "control %d" % tag)
 
     def assertValueSoon(self, editor, parameter, value, delta=1e-6):
         """The parameter reaches the value once the window has handled the input."""
@@ -143,12 +187,12 @@ class EditorTest(EditorTestCase):
 class EditorSmoke(EditorTest):
     def test_the_editor_shows_its_face_toggles_the_route_and_survives_open_close_cycles(self):
         editor = self.start_editor()
-        self.assertEqual(editor.rect()[2:], (752, 160))
+        self.assertEqual(editor.rect()[2:], editor_size())
         face = image(FACE_PNG)
-        first_x, first_y = FACE_SPOTS[0]
+        first_x, first_y = face_spots()[0]
         self.assertTrue(editor.pump_until(
             lambda: editor.pixel(first_x, first_y) == shown(face[first_y][first_x])))
-        for x, y in FACE_SPOTS:
+        for x, y in face_spots():
             self.assertEqual(editor.pixel(x, y), shown(face[y][x]), (x, y))
 
         route = editor.get(0)
@@ -171,19 +215,19 @@ class EditorSmoke(EditorTest):
 
 
 class KnobGestures(EditorTest):
-    def drag_up(self, editor, tag, pixels, right=0):
-        """A linear drag from the knob's centre."""
+    def drag_up(self, editor, tag, up, right=0):
+        """A drag from the knob's centre, by distances in editor coordinates."""
         x, y = centre(tag)
-        editor.drag(self.xdo, (x, y), (x + right, y - pixels))
+        editor.drag(self.xdo, (x, y), (x + px(right), y - px(up)))
 
     def test_dragging_the_input_knob_shows_its_text_during_the_gesture_as_one_edit_of_9(self):
         editor = self.open_editor()
         origin = editor.rect()[:2]
         field_before = self.area(editor, INPUT_FIELD)
         x, y = centre(INPUT_KNOB)
-        top = (origin[0] + x, origin[1] + y - 30)
+        top = (origin[0] + x, origin[1] + y - px(30))
         # Clockwise from the top, which is the value the knob has already.
-        right = (top[0] + 30, top[1] + 20)
+        right = (top[0] + px(30), top[1] + px(20))
         editor.mark()
         with self.xdo.button_held(top):
             self.xdo.move_in_steps(top, right)
@@ -209,11 +253,12 @@ class KnobGestures(EditorTest):
         self.assertAlmostEqual(between[-1].opt, value, places=5)
         self.assertEqual(editor.quit(), 0)
 
-    def test_linear_drags_take_200_pixels_for_the_range_and_300_with_shift_held(self):
+    def test_linear_drags_take_200_units_for_the_range_and_300_with_shift_held(self):
+        """A unit is a pixel at 1x, two pixels at 2x."""
         editor = self.open_editor()
         editor.ok("knob-mode 2")
         start = 0.3
-        cases = [  # keys held, pixels up, pixels right, change
+        cases = [  # keys held, units up, units right, change
             ((), 100, 0, 0.5),
             ((), 0, 100, 0.5),
             ((), -40, 0, -0.2),
@@ -225,7 +270,7 @@ class KnobGestures(EditorTest):
                 editor.pump(100)
                 with self.xdo.holding(*keys):
                     self.drag_up(editor, INPUT_KNOB, up, right)
-                self.assertValueSoon(editor, 9, start + change, delta=PIXEL_STEP)
+                self.assertValueSoon(editor, 9, start + change, delta=UNIT_STEP)
         self.assertEqual(editor.quit(), 0)
 
     def test_shift_pressed_in_mid_drag_goes_on_from_the_value_reached_in_finer_steps(self):
@@ -235,14 +280,15 @@ class KnobGestures(EditorTest):
         editor.pump(100)
         x, y = editor.screen_point(*centre(INPUT_KNOB))
         with self.xdo.button_held((x, y)):
-            self.xdo.move_in_steps((x, y), (x, y - 40), steps=4)
+            self.xdo.move_in_steps((x, y), (x, y - px(40)), steps=4)
             with self.xdo.holding("shift"):
                 # The knob takes the new step with the first move after the change.
                 time.sleep(0.2)
-                self.xdo.move_in_steps((x, y - 40), (x, y - 41), steps=1, step_seconds=0.1)
-                self.xdo.move_in_steps((x, y - 41), (x, y - 100), steps=6)
-        # 41 pixels at 1/200 and 59 at 1/300; a jump would have put all 100 at 1/300.
-        self.assertValueSoon(editor, 9, 0.2 + 41 / 200 + 59 / 300, delta=PIXEL_STEP / 2)
+                self.xdo.move_in_steps((x, y - px(40)), (x, y - px(41)), steps=1,
+                                       step_seconds=0.1)
+                self.xdo.move_in_steps((x, y - px(41)), (x, y - px(100)), steps=6)
+        # 41 units at 1/200 and 59 at 1/300; a jump would have put all 100 at 1/300.
+        self.assertValueSoon(editor, 9, 0.2 + 41 / 200 + 59 / 300, delta=UNIT_STEP / 2)
         self.assertEqual(editor.quit(), 0)
 
     def test_the_knob_mode_set_on_a_second_instance_makes_the_first_drag_linearly(self):
@@ -254,7 +300,7 @@ class KnobGestures(EditorTest):
         editor.pump(100)
         # Circular, a press at the centre and a drag straight up would end at 0.5.
         self.drag_up(editor, INPUT_KNOB, 100)
-        self.assertValueSoon(editor, 9, 0.7, delta=PIXEL_STEP)
+        self.assertValueSoon(editor, 9, 0.7, delta=UNIT_STEP)
         self.assertEqual(editor.quit(), 0)
 
     def test_a_control_click_resets_a_knob_to_the_middle_in_one_edit(self):
@@ -337,7 +383,7 @@ class ButtonsAndFields(EditorTest):
 
         # Typed over the selected "25": 10, not 2510.
         self.type_into(editor, ASYMMETRY_FIELD, "10")
-        editor.click(self.xdo, *FACE_SPOTS[1])
+        editor.click(self.xdo, *face_spots()[1])
         self.assertValueSoon(editor, 1, 0.6)
 
         self.type_into(editor, ASYMMETRY_FIELD, "40")
@@ -427,24 +473,26 @@ class HostChanges(EditorTest):
 
 class Pictures(EditorTest):
     def screenshot(self, editor, name):
-        path = build_path(name)
-        self.assertEqual(editor.ok("screenshot " + tool_path(path)), ["752", "160"])
+        # The runs at other scales may run beside this one in the same folder.
+        path = build_path("%s@%gx.png" % (name, scale()))
+        self.assertEqual(editor.ok("screenshot " + tool_path(path)),
+                         [str(length) for length in editor_size()])
         return read_png(path)[2]
 
     def assertControlShows(self, picture, tag, expected):
-        self.assertPixels(crop(picture, CONTROLS[tag].rect), expected, "control %d" % tag)
+        self.assertPixels(crop(picture, control_rect(tag)), expected, "control %d" % tag)
 
     def test_a_screenshot_shows_the_knob_frames_the_button_states_and_green_field_texts(self):
         editor = self.open_editor()
         editor.pump(300)
-        picture = self.screenshot(editor, "editor-e2e-defaults.png")
+        picture = self.screenshot(editor, "editor-e2e-defaults")
         for tag in range(1, 9):
             self.assertControlShows(picture, tag, knob_pixels(0.5))
         for tag, on in [(17, True), (18, True), (19, False)]:
             self.assertControlShows(picture, tag, button_pixels(tag, on))
         face = image(FACE_PNG)
         for tag in range(9, 17):
-            left, top, right, bottom = CONTROLS[tag].rect
+            left, top, right, bottom = control_rect(tag)
             text = {picture[y][x] for y in range(top, bottom) for x in range(left, right)
                     if picture[y][x] != shown(face[y][x])}
             # The text is drawn straight onto the face, in the field's colour.
@@ -455,9 +503,33 @@ class Pictures(EditorTest):
         self.assertValueSoon(editor, 0, 1.0)
         self.assertValueSoon(editor, 2, 0.0)
         editor.pump(300)
-        picture = self.screenshot(editor, "editor-e2e-switched.png")
+        picture = self.screenshot(editor, "editor-e2e-switched")
         self.assertControlShows(picture, SHAPER_BUTTON, button_pixels(SHAPER_BUTTON, False))
         self.assertControlShows(picture, ROUTE_BUTTON, button_pixels(ROUTE_BUTTON, True))
+        self.assertEqual(editor.quit(), 0)
+
+
+class ScaleChanges(EditorTest):
+    def test_the_scale_sent_while_open_resizes_the_window_and_redraws_the_face_at_2x_and_back(
+            self):
+        editor = self.start_editor(at=1)
+        self.assertEqual(editor.rect()[2:], editor_size(1))
+        for at in (2, 1):
+            with self.subTest(at=at):
+                size = editor_size(at)
+                self.assertEqual(editor.ok("scale %d" % at), ["1"] + [str(n) for n in size])
+                self.assertEqual(editor.rect()[2:], size)
+                face = image(FACE_PNG, at)
+                expected = {spot: shown(face[spot[1]][spot[0]]) for spot in face_spots(at)}
+                editor.pump_until(lambda: {s: editor.pixel(*s) for s in expected} == expected)
+                self.assertEqual({spot: editor.pixel(*spot) for spot in expected}, expected)
+                self.assertShowsSoon(editor, INPUT_KNOB, knob_pixels(0.5, at), at)
+                # Clicks land on the controls where they are drawn now.
+                route = editor.get(0)
+                editor.click(self.xdo, *centre(ROUTE_BUTTON, at))
+                self.assertValueSoon(editor, 0, 1.0 - route)
+                self.assertShowsSoon(editor, ROUTE_BUTTON,
+                                     button_pixels(ROUTE_BUTTON, route == 0.0, at), at)
         self.assertEqual(editor.quit(), 0)
 
 

@@ -10,6 +10,7 @@ A test program built on this module takes the tools' paths on its command line:
     --vsthost PATH    vsthost (vsthost.exe) of the build
     --wine-run PATH   the win64 build's wine-run.sh, which runs vsthost.exe; natively none
     --plugin PATH     the plug-in library to host
+    --scale S         the host's scale that vsthost gives each editor (--scale), when not 1
 and passes the rest to unittest (see main()).
 """
 
@@ -18,6 +19,7 @@ import collections
 import contextlib
 import ctypes
 import ctypes.util
+import math
 import os
 import queue
 import re
@@ -31,7 +33,7 @@ import time
 import unittest
 import zlib
 
-Tools = collections.namedtuple("Tools", "vsthost wine_run plugin")
+Tools = collections.namedtuple("Tools", "vsthost wine_run plugin scale")
 
 # Filled by main() before the tests run.
 TOOLS = None
@@ -69,15 +71,36 @@ def main():
     parser.add_argument("--vsthost", required=True)
     parser.add_argument("--wine-run")
     parser.add_argument("--plugin", required=True)
+    parser.add_argument("--scale", type=float, default=1.0)
     known, rest = parser.parse_known_args()
+    if not known.scale > 0:
+        parser.error("--scale wants a scale above 0")
     TOOLS = Tools(os.path.abspath(known.vsthost),
                   os.path.abspath(known.wine_run) if known.wine_run else None,
-                  os.path.abspath(known.plugin))
+                  os.path.abspath(known.plugin), known.scale)
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 
 def under_wine():
     return TOOLS.wine_run is not None
+
+
+def scale():
+    """The scale the editors are shown at (--scale)."""
+    return TOOLS.scale
+
+
+def px(coordinate, at=None):
+    """An editor coordinate in window pixels at the scale (default: the run's), each rounded
+    as the editor rounds it."""
+    return math.floor(coordinate * (scale() if at is None else at) + 0.5)
+
+
+def scale_arguments(at=None):
+    """vsthost's arguments that give the editors the scale; none at 1, the run's by default,
+    so that a run at 1 tests the editor that the host tells nothing."""
+    at = scale() if at is None else at
+    return [] if at == 1 else ["--scale", "%g" % at]
 
 
 def build_path(name):
@@ -131,9 +154,10 @@ def wait_until(condition, seconds, step=0.05):
 
 class XServer:
     """A private Xvfb on a free display; stop() always ends it. Xvfb picks the display number
-    itself, so that tests running side by side get one each."""
+    itself, so that tests running side by side get one each. The default size holds two editors
+    at 2x, one below the other."""
 
-    def __init__(self, width=1280, height=1024):
+    def __init__(self, width=1600, height=1024):
         self.size = (width, height)
         self.process = None
         self.display = None
@@ -381,10 +405,10 @@ def gestures(callbacks):
 class EditorSession:
     """One vsthost --editor --log-callbacks process and the editor it shows."""
 
-    def __init__(self, display, plugin=None, arguments=(), env=None):
+    def __init__(self, display, plugin=None, arguments=(), env=None, at=None):
         self.display = display
         self.plugin = plugin or TOOLS.plugin
-        self.arguments = list(arguments)
+        self.arguments = scale_arguments(at) + list(arguments)
         self.extra_env = dict(env or {})
         self.process = None
         self.replies = queue.Queue()
@@ -621,15 +645,17 @@ class EditorTestCase(unittest.TestCase):
         wait_for_wine_server()
         cls.x_server.stop()
 
-    def start_editor(self, plugin=None, arguments=(), env=None):
-        """A running editor session that is ended when the test ends, however it ends."""
-        session = EditorSession(self.x_server.display, plugin, arguments, env).start()
+    def start_editor(self, plugin=None, arguments=(), env=None, at=None):
+        """A running editor session that is ended when the test ends, however it ends; its
+        editors are shown at the scale at, by default the run's."""
+        session = EditorSession(self.x_server.display, plugin, arguments, env, at).start()
         self.addCleanup(session.kill)
         return session
 
     def run_editor(self, arguments=(), env=None, stdin_text="", seconds=STARTUP_SECONDS):
         """Runs vsthost --editor to its end; returns (status, stdout lines, stderr lines)."""
-        command = tool_command("--editor", *arguments, tool_path(TOOLS.plugin))
+        command = tool_command("--editor", *scale_arguments(), *arguments,
+                               tool_path(TOOLS.plugin))
         result = subprocess.run(command, input=stdin_text, capture_output=True, text=True,
                                 errors="replace", timeout=seconds,
                                 env=dict(self.x_server.env(), **(env or {})))

@@ -1,6 +1,7 @@
 // The fake editor plug-in's record, requests and parameter, the same on every window system.
 #include "fake_editor_plugin.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,6 +13,17 @@
 
 namespace fake_editor
 {
+
+int scaled(int coordinate, double scale)
+{
+    return static_cast<int>(std::floor(coordinate * scale + 0.5));
+}
+
+Box scaled(const Box& box, double scale)
+{
+    return {scaled(box.left, scale), scaled(box.top, scale), scaled(box.right, scale),
+            scaled(box.bottom, scale)};
+}
 
 void toggleRoute(Instance& instance)
 {
@@ -38,6 +50,22 @@ bool environmentSays(const char* name)
 {
     const char* value = std::getenv(name);
     return value && *value && std::strcmp(value, "0") != 0;
+}
+
+bool setScale(Instance& instance, float scale)
+{
+    if (!(scale >= 1.0f && scale <= 3.0f)) return false;
+    instance.scale = scale;
+    instance.size.right = static_cast<VstInt16>(scaled(kWidth, scale));
+    instance.size.bottom = static_cast<VstInt16>(scaled(kHeight, scale));
+    if (!instance.editor) return true;
+    AEffect* effect = &instance.record;
+    char sizeWindow[] = "sizeWindow";
+    if (instance.host(effect, audioMasterCanDo, 0, 0, sizeWindow, 0.0f) > 0)
+        instance.host(effect, audioMasterSizeWindow, instance.size.right, instance.size.bottom,
+                      nullptr, 0.0f);
+    resizeWindow(instance);
+    return true;
 }
 
 bool openEditor(Instance& instance, void* parent)
@@ -93,6 +121,8 @@ VstIntPtr VSTCALLBACK dispatch(AEffect* effect, VstInt32 opcode, VstInt32 index,
     case effSetEditKnobMode:
         return 1;
     case effVendorSpecific:
+        if (index == kScaleVendorIndex && value == kScaleVendorValue)
+            return setScale(instance, opt) ? 1 : 0;
         // The wheel message; a distance of 1 or more answers 2 so that opt is seen.
         if (index != kWheelVendorIndex || value != kWheelVendorValue) return 0;
         return opt >= 1.0f ? 2 : 1;

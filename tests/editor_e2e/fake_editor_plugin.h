@@ -1,7 +1,9 @@
 // A stand-in for a plug-in with an editor, for what vsthost's editor mode does around one. Each
 // instance has one on/off parameter and a 752 x 160 editor that paints its left half red and its
 // right half blue, with a button at (395, 8, 437, 50) that shows the parameter (green on, grey
-// off) and toggles it on a click, telling the host about the gesture as an editor does.
+// off) and toggles it on a click, telling the host about the gesture as an editor does. The
+// host's scale message (1 to 3; others are refused) scales all of it, each edge rounded, and an
+// open editor asks the host to resize its window.
 // Environment variables change it for the failure cases:
 //   FAKE_EDITOR_OPEN_FAILS  effEditOpen answers 0
 //   FAKE_EDITOR_LEAKS       every effEditOpen leaks what an editor of the window system can
@@ -25,6 +27,10 @@ struct Box
 };
 constexpr Box kButton = {395, 8, 437, 50};
 
+// A coordinate of the editor at a scale, in window pixels.
+int scaled(int coordinate, double scale);
+Box scaled(const Box& box, double scale);
+
 struct Colour
 {
     unsigned char red, green, blue;
@@ -42,6 +48,7 @@ struct Instance
     AEffect record = {};
     audioMasterCallback host = nullptr;
     ERect size = {0, 0, kHeight, kWidth};
+    double scale = 1.0;
     float route = 0.0f;
     // Null while the editor is closed.
     EditorWindow* editor = nullptr;
@@ -63,6 +70,8 @@ void closeWindow(EditorWindow* editor);
 void idleWindow(Instance& instance);
 // The open editor paints again soon: the parameter changed.
 void invalidateWindow(Instance& instance);
+// The open editor's window takes instance.size and paints again.
+void resizeWindow(Instance& instance);
 // What a careless editor leaves behind in and beside the host's window, never released.
 void leakBeside(void* parent);
 

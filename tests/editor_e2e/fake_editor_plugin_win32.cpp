@@ -30,9 +30,9 @@ void paint(HWND window, const Instance& instance)
 {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
-    fillRect(dc, {0, 0, kWidth / 2, kHeight}, kLeftColour);
-    fillRect(dc, {kWidth / 2, 0, kWidth, kHeight}, kRightColour);
-    fillRect(dc, kButton, buttonColour(instance));
+    fillRect(dc, scaled(Box{0, 0, kWidth / 2, kHeight}, instance.scale), kLeftColour);
+    fillRect(dc, scaled(Box{kWidth / 2, 0, kWidth, kHeight}, instance.scale), kRightColour);
+    fillRect(dc, scaled(kButton, instance.scale), buttonColour(instance));
     EndPaint(window, &paint);
 }
 
@@ -46,8 +46,8 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         paint(window, *instance);
         return 0;
     case WM_LBUTTONDOWN:
-        if (kButton.contains(static_cast<short>(LOWORD(lParam)),
-                             static_cast<short>(HIWORD(lParam))))
+        if (scaled(kButton, instance->scale)
+                .contains(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))))
             toggleRoute(*instance);
         return 0;
     default:
@@ -64,9 +64,9 @@ EditorWindow* openWindow(Instance& instance, void* parent)
     windowClass.hInstance = GetModuleHandleA(nullptr);
     windowClass.lpszClassName = kWindowClass;
     RegisterClassA(&windowClass);
-    HWND window =
-        CreateWindowExA(0, kWindowClass, "", WS_CHILD, 0, 0, kWidth, kHeight,
-                        static_cast<HWND>(parent), nullptr, GetModuleHandleA(nullptr), nullptr);
+    HWND window = CreateWindowExA(0, kWindowClass, "", WS_CHILD, 0, 0, instance.size.right,
+                                  instance.size.bottom, static_cast<HWND>(parent), nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);
     if (!window) return nullptr;
     SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&instance));
     ShowWindow(window, SW_SHOW);
@@ -84,6 +84,13 @@ void idleWindow(Instance& /*instance*/) {}
 
 void invalidateWindow(Instance& instance)
 {
+    InvalidateRect(instance.editor->window, nullptr, FALSE);
+}
+
+void resizeWindow(Instance& instance)
+{
+    SetWindowPos(instance.editor->window, nullptr, 0, 0, instance.size.right, instance.size.bottom,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     InvalidateRect(instance.editor->window, nullptr, FALSE);
 }
 

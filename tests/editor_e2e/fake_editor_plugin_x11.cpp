@@ -41,16 +41,18 @@ void fillRect(EditorWindow& editor, const Box& box, Colour colour)
 
 void paint(EditorWindow& editor, const Instance& instance)
 {
-    fillRect(editor, {0, 0, kWidth / 2, kHeight}, kLeftColour);
-    fillRect(editor, {kWidth / 2, 0, kWidth, kHeight}, kRightColour);
-    fillRect(editor, kButton, buttonColour(instance));
+    const Box left = scaled(Box{0, 0, kWidth / 2, kHeight}, instance.scale);
+    const Box right = scaled(Box{kWidth / 2, 0, kWidth, kHeight}, instance.scale);
+    fillRect(editor, left, kLeftColour);
+    fillRect(editor, right, kRightColour);
+    fillRect(editor, scaled(kButton, instance.scale), buttonColour(instance));
     XFlush(editor.display);
     editor.dirty = false;
 }
 
 } // namespace
 
-EditorWindow* openWindow(Instance& /*instance*/, void* parentHandle)
+EditorWindow* openWindow(Instance& instance, void* parentHandle)
 {
     const auto parent = static_cast<Window>(reinterpret_cast<uintptr_t>(parentHandle));
     Display* display = XOpenDisplay(nullptr);
@@ -58,8 +60,10 @@ EditorWindow* openWindow(Instance& /*instance*/, void* parentHandle)
     auto* editor = new EditorWindow;
     editor->display = display;
     const int screen = DefaultScreen(display);
-    editor->window = XCreateSimpleWindow(display, parent, 0, 0, kWidth, kHeight, 0,
-                                         BlackPixel(display, screen), BlackPixel(display, screen));
+    editor->window =
+        XCreateSimpleWindow(display, parent, 0, 0, static_cast<unsigned>(instance.size.right),
+                            static_cast<unsigned>(instance.size.bottom), 0,
+                            BlackPixel(display, screen), BlackPixel(display, screen));
     XSelectInput(display, editor->window, ExposureMask | ButtonPressMask);
     editor->gc = XCreateGC(display, editor->window, 0, nullptr);
     XMapWindow(display, editor->window);
@@ -85,7 +89,7 @@ void idleWindow(Instance& instance)
         if (event.type == Expose && event.xexpose.count == 0)
             editor.dirty = true;
         else if (event.type == ButtonPress && event.xbutton.button == Button1 &&
-                 kButton.contains(event.xbutton.x, event.xbutton.y))
+                 scaled(kButton, instance.scale).contains(event.xbutton.x, event.xbutton.y))
             toggleRoute(instance);
     }
     if (editor.dirty) paint(editor, instance);
@@ -94,6 +98,15 @@ void idleWindow(Instance& instance)
 void invalidateWindow(Instance& instance)
 {
     instance.editor->dirty = true;
+}
+
+void resizeWindow(Instance& instance)
+{
+    EditorWindow& editor = *instance.editor;
+    XResizeWindow(editor.display, editor.window, static_cast<unsigned>(instance.size.right),
+                  static_cast<unsigned>(instance.size.bottom));
+    XFlush(editor.display);
+    editor.dirty = true;
 }
 
 void leakBeside(void* parentHandle)

@@ -113,7 +113,9 @@ struct Win32ScreenScale : ::testing::Test
     double scaleAtScreenDpi() const { return gScreenDpi / 96.0; }
 };
 
-TEST_F(Win32ScreenScale, AHostWindowAsksForTheMonitorsScaleOnlyWhenItIsPerMonitorAware)
+// Per-monitor and system-aware windows draw at the screen's DPI themselves; the system stretches
+// only an unaware window, which therefore asks for no scale.
+TEST_F(Win32ScreenScale, AHostWindowAsksForTheScreensScaleUnlessTheSystemStretchesIt)
 {
     struct Case
     {
@@ -128,11 +130,10 @@ TEST_F(Win32ScreenScale, AHostWindowAsksForTheMonitorsScaleOnlyWhenItIsPerMonito
         // The host's window decides, not the thread that asks.
         {Awareness::perMonitor, false, Awareness::unaware, true},
         {Awareness::perMonitor, true, Awareness::system, true},
-        // Only per-monitor awareness asks for the monitor's scale.
         {Awareness::unaware, false, Awareness::perMonitor, false},
         {Awareness::unaware, true, Awareness::perMonitor, false},
-        {Awareness::system, false, Awareness::perMonitor, false},
-        {Awareness::system, true, Awareness::unaware, false},
+        {Awareness::system, false, Awareness::perMonitor, true},
+        {Awareness::system, true, Awareness::unaware, true},
     };
     for (const Case& c : cases)
     {
@@ -154,7 +155,7 @@ TEST_F(Win32ScreenScale, BeforeOpenTheCallingThreadsAwarenessDecides)
     };
     const Case cases[] = {
         {Awareness::perMonitor, true},
-        {Awareness::system, false},
+        {Awareness::system, true},
         {Awareness::unaware, false},
     };
     for (const Case& c : cases)

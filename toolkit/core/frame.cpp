@@ -616,6 +616,11 @@ void CFrame::onPaint(CDrawDevice* paintDevice, const CRect& paintRect)
     target->dropReference();
 }
 
+void CFrame::onScreenChanged()
+{
+    if (editor) editor->screenChanged();
+}
+
 void CFrame::onButtonDown(const CPoint& where, int32_t buttons)
 {
     auto* context = new CDrawContext(this, nullptr, window);

@@ -127,6 +127,8 @@ public:
     void onWheelMessage(const CPoint& screenWhere, int32_t delta);
     // where: in window pixels; distance: 1.0 per notch away from the user.
     void onWindowWheel(const CPoint& where, float distance);
+    // The window moved to a screen of another scale: the editor decides what to show.
+    void onScreenChanged();
     // A key that the window system delivered to the frame's window. A key that the host
     // forwards as well counts once. Returns what the views answered (1 handled, -1 not).
     int32_t onWindowKey(VstKeyCode key, bool down);

@@ -19,4 +19,6 @@ public:
     virtual int32_t getKnobMode() const = 0;
     // Asks the host to resize its window to width x height; false when the host cannot.
     virtual bool hostSizeWindow(int32_t width, int32_t height) = 0;
+    // The frame's window is now on a screen of another scale.
+    virtual void screenChanged() {}
 };

@@ -79,11 +79,38 @@ std::string okWith(VstIntPtr result)
     return "ok " + std::to_string(static_cast<long long>(result));
 }
 
+// The editor's size as effEditGetRect reports it; false when it gives none.
+bool editorSize(const HostSession& session, int& width, int& height)
+{
+    ERect* size = nullptr;
+    session.dispatch(effEditGetRect, 0, 0, &size);
+    width = size ? size->right - size->left : 0;
+    height = size ? size->bottom - size->top : 0;
+    return width > 0 && height > 0;
+}
+
+VstIntPtr sendScale(const HostSession& session, double scale)
+{
+    return session.dispatch(effVendorSpecific, kScaleVendorIndex, kScaleVendorValue, nullptr,
+                            static_cast<float>(scale));
+}
+
 struct EditorInstance
 {
     HostSession session;
     std::unique_ptr<EditorWindow> window;
     bool open = false;
+    // The size the window's client area was given last, kept so that opening asks no server.
+    int width = 0;
+    int height = 0;
+
+    bool resizeWindow(int newWidth, int newHeight)
+    {
+        if (!window->resizeClient(newWidth, newHeight)) return false;
+        width = newWidth;
+        height = newHeight;
+        return true;
+    }
 };
 
 class EditorMode : public WindowListener
@@ -132,6 +159,7 @@ private:
     std::string key(const Arguments&);
     std::string wheel(const Arguments&);
     std::string knobMode(const Arguments&);
+    std::string scale(const Arguments&);
     std::string open(const Arguments&);
     std::string close(const Arguments&);
     std::string cycle(const Arguments&);
@@ -161,6 +189,7 @@ const EditorMode::Command EditorMode::kCommands[] = {
     {"key", "VIRT MOD [CHAR]", 2, 3, &EditorMode::key},
     {"wheel", "DISTANCE", 1, 1, &EditorMode::wheel},
     {"knob-mode", "N", 1, 1, &EditorMode::knobMode},
+    {"scale", "S", 1, 1, &EditorMode::scale},
     {"open", "", 0, 0, &EditorMode::open},
     {"close", "", 0, 0, &EditorMode::close},
     {"cycle", "N", 1, 1, &EditorMode::cycle},
@@ -197,11 +226,10 @@ void EditorMode::addInstance()
     applySettings(session, options.program, options.settings);
     if ((session.effect()->flags & effFlagsHasEditor) == 0)
         throw ToolError("the effect has no editor (its flags lack effFlagsHasEditor)");
-    ERect* size = nullptr;
-    session.dispatch(effEditGetRect, 0, 0, &size);
-    const int width = size ? size->right - size->left : 0;
-    const int height = size ? size->bottom - size->top : 0;
-    if (width <= 0 || height <= 0)
+    if (options.editorScale > 0.0) sendScale(session, options.editorScale);
+    int width = 0;
+    int height = 0;
+    if (!editorSize(session, width, height))
         throw ToolError("the effect's editor gives no size (effEditGetRect)");
 
     if (!system)
@@ -221,8 +249,10 @@ void EditorMode::addInstance()
     }
     instance->window = system->createWindow(title, x, y, width, height, error);
     if (!instance->window) throw ToolError(error);
-    EditorWindow* window = instance->window.get();
-    session.setWindowSizer([window](VstInt32 w, VstInt32 h) { return window->resizeClient(w, h); });
+    instance->width = width;
+    instance->height = height;
+    EditorInstance* sized = instance.get();
+    session.setWindowSizer([sized](VstInt32 w, VstInt32 h) { return sized->resizeWindow(w, h); });
     if (!openEditor(*instance))
         throw ToolError("the effect's editor did not open (effEditOpen answered 0)");
     instances.push_back(std::move(instance));
@@ -241,6 +271,13 @@ void EditorMode::closeAll()
 
 VstIntPtr EditorMode::openEditor(EditorInstance& instance)
 {
+    // As a host does, the window takes the size the editor reports now: a scale sent while the
+    // editor was closed changed it.
+    int width = 0;
+    int height = 0;
+    if (editorSize(instance.session, width, height) &&
+        (width != instance.width || height != instance.height))
+        instance.resizeWindow(width, height);
     const VstIntPtr result =
         instance.session.dispatch(effEditOpen, 0, 0, instance.window->nativeHandle());
     instance.open = result != 0;
@@ -392,6 +429,18 @@ std::string EditorMode::knobMode(const Arguments& arguments)
     const auto mode =
         static_cast<VstIntPtr>(wholeNumber(arguments[0], INT32_MIN, INT32_MAX, "knob-mode"));
     return okWith(target().session.dispatch(effSetEditKnobMode, 0, mode));
+}
+
+// An open editor asks for its new size through audioMasterSizeWindow while it handles the message.
+std::string EditorMode::scale(const Arguments& arguments)
+{
+    const double scale = realNumber(arguments[0], "scale");
+    if (scale <= 0.0) throw CommandError("scale wants a scale above 0, not '" + arguments[0] + "'");
+    const VstIntPtr result = sendScale(target().session, scale);
+    int width = 0;
+    int height = 0;
+    editorSize(target().session, width, height);
+    return okWith(result) + " " + std::to_string(width) + " " + std::to_string(height);
 }
 
 std::string EditorMode::open(const Arguments&)

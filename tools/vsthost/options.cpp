@@ -8,7 +8,8 @@
 
 const char* const kUsageText =
     "Usage: vsthost PLUGIN [options]\n"
-    "       vsthost --editor [--script FILE] [--window-at X,Y] [--log-callbacks] PLUGIN\n"
+    "       vsthost --editor [--script FILE] [--window-at X,Y] [--scale S] [--log-callbacks]\n"
+    "                PLUGIN\n"
     "       vsthost --validate [--only NAMES] [--silence-limit R] [--seed N]\n"
     "                [--request-timeout S] PLUGIN\n"
     "\n"
@@ -56,6 +57,9 @@ const char* const kUsageText =
     "  --script FILE        read the commands from FILE instead of stdin; after its last line\n"
     "                       the window stays open until it is closed\n"
     "  --window-at X,Y      screen position of the window's top-left corner (default 0,0)\n"
+    "  --scale S            tell each editor the host's scale S (effVendorSpecific 'PreS'\n"
+    "                       'AeCs', S in opt) before it opens; the window takes the size the\n"
+    "                       editor reports then\n"
     "  Each command gets one reply line on stdout that starts with 'ok' or 'error'. Closing\n"
     "  the window, quit or the end of stdin ends the run. The commands:\n"
     "    rect                 the editor area on the screen: ok X Y WIDTH HEIGHT\n"
@@ -69,6 +73,9 @@ const char* const kUsageText =
     "    key VIRT MOD [CHAR]  effEditKeyDown and effEditKeyUp: ok DOWN UP\n"
     "    wheel DISTANCE       the mouse wheel at the pointer: ok RESULT\n"
     "    knob-mode N          effSetEditKnobMode: ok RESULT\n"
+    "    scale S              the host's scale message: ok RESULT WIDTH HEIGHT, the editor's\n"
+    "                         size (effEditGetRect) after it; an open editor resizes the\n"
+    "                         window through audioMasterSizeWindow, a closed one when it opens\n"
     "    open, close          effEditOpen, effEditClose in the same window\n"
     "    cycle N              close and reopen the editor N times (open and close if closed)\n"
     "    measure WHAT N [INDEX]  the mean cost of N runs on the GUI thread: ok WALL_US CPU_US;\n"
@@ -278,8 +285,8 @@ void checkEditorCombination(const Options& options)
     const bool wantsOutput = !options.outputPath.empty() || options.printSamples > 0;
     if (!options.editor)
     {
-        if (!options.scriptPath.empty() || options.windowAtGiven)
-            usageError("--script and --window-at need --editor");
+        if (!options.scriptPath.empty() || options.windowAtGiven || options.editorScale > 0.0)
+            usageError("--script, --window-at and --scale need --editor");
         return;
     }
     if (options.info || options.bench || options.renders() || wantsOutput)
@@ -374,6 +381,11 @@ Options parseOptions(const std::vector<std::string>& arguments)
             options.scriptPath = value();
         else if (name == "--window-at")
             parseWindowAt(value(), options);
+        else if (name == "--scale")
+        {
+            options.editorScale = parseNumber(name, value());
+            if (options.editorScale <= 0.0) usageError("--scale wants a scale above 0");
+        }
         else if (name == "--input")
             options.inputPath = value();
         else if (name == "--signal")

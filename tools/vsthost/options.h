@@ -55,6 +55,8 @@ struct Options
     int windowX = 0;
     int windowY = 0;
     bool windowAtGiven = false;
+    // The host's scale, sent to each editor before it opens; 0: none is sent.
+    double editorScale = 0.0;
 
     // Checks the plug-in as a host would want it to behave (validate.h).
     bool validate = false;

@@ -88,6 +88,10 @@ LRESULT CALLBACK frameWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_PAINT:
         if (GetUpdateRect(window, nullptr, FALSE)) return paint(frame, window);
         break;
+    case WM_DPICHANGED_AFTERPARENT:
+        // The host's per-monitor aware window moved to a monitor of another DPI.
+        frame->onScreenChanged();
+        return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
@@ -184,8 +188,21 @@ struct CDpiFunctions
 };
 
 // The dots per inch a frame window inside parent (null: on the primary monitor) would draw at:
-// the monitor's when the window will be per-monitor aware; 0 when the system stretches it, or
-// when the system cannot tell.
+// the monitor's when the window will be per-monitor aware, the system's when it will be system
+// aware (the system stretches such a window only on monitors of another DPI); 0 when the system
+// stretches it (an unaware window), or when the system cannot tell.
+// A system-aware window draws at the system's DPI, which its own DPI or, from a system-aware
+// thread, the screen's device context tells.
+UINT systemDotsPerInch(const CDpiFunctions& dpi, HWND parent, bool threadDecides)
+{
+    if (!threadDecides && dpi.windowDpi) return dpi.windowDpi(parent);
+    HDC screen = GetDC(nullptr);
+    if (!screen) return 0;
+    const int dotsPerInch = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    return dotsPerInch > 0 ? static_cast<UINT>(dotsPerInch) : 0;
+}
+
 UINT frameDotsPerInch(const CDpiFunctions& dpi, HWND parent)
 {
     if (!dpi.windowContext || !dpi.threadContext || !dpi.awareness) return 0;
@@ -195,7 +212,11 @@ UINT frameDotsPerInch(const CDpiFunctions& dpi, HWND parent)
                                                                       DPI_HOSTING_BEHAVIOR_MIXED);
     const DPI_AWARENESS_CONTEXT context =
         threadDecides ? dpi.threadContext() : dpi.windowContext(parent);
-    if (!context || dpi.awareness(context) != DPI_AWARENESS_PER_MONITOR_AWARE) return 0;
+    if (!context) return 0;
+    const DPI_AWARENESS awareness = dpi.awareness(context);
+    if (awareness == DPI_AWARENESS_SYSTEM_AWARE)
+        return systemDotsPerInch(dpi, parent, threadDecides);
+    if (awareness != DPI_AWARENESS_PER_MONITOR_AWARE) return 0;
     // A per-monitor aware window's own DPI is its monitor's, whatever the calling thread's
     // awareness; the monitor's DPI comes unscaled only to a per-monitor aware thread.
     if (!threadDecides) return dpi.windowDpi ? dpi.windowDpi(parent) : 0;
