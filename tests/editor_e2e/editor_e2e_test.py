@@ -254,7 +254,7 @@ class KnobGestures(EditorTest):
         self.assertEqual(editor.quit(), 0)
 
     def test_linear_drags_take_200_units_for_the_range_and_300_with_shift_held(self):
-        """A unit is a pixel at 1x, two pixels at 2x."""
+        # A unit is a pixel at 1x, two pixels at 2x.
         editor = self.open_editor()
         editor.ok("knob-mode 2")
         start = 0.3
@@ -534,13 +534,14 @@ class ScaleChanges(EditorTest):
 
 
 class Robustness(EditorTest):
-    # Heap caches may keep a little memory after the warm-up; a leak per cycle would not fit.
+    # Heap caches may keep a little memory after the warm-up (the heap's top may hold a freed
+    # window-sized buffer or not, 1.9 MB at 2x); a leak per cycle would not fit.
     MEMORY_SLACK = 1 << 20
 
     def assertNothingGrows(self, editor, before):
         resources = editor.resources()
         self.assertEqual(resources, before[0])
-        self.assertLess(editor.memory() - before[1], self.MEMORY_SLACK)
+        self.assertLess(editor.memory() - before[1], self.MEMORY_SLACK * max(scale(), 1) ** 2)
 
     def test_200_open_close_cycles_in_one_and_in_two_instances_leave_nothing_behind(self):
         editor = self.open_editor()

@@ -654,8 +654,13 @@ class EditorTestCase(unittest.TestCase):
 
     def run_editor(self, arguments=(), env=None, stdin_text="", seconds=STARTUP_SECONDS):
         """Runs vsthost --editor to its end; returns (status, stdout lines, stderr lines)."""
-        command = tool_command("--editor", *scale_arguments(), *arguments,
-                               tool_path(TOOLS.plugin))
+        return self.run_tool(["--editor"] + scale_arguments() + list(arguments), env, stdin_text,
+                             seconds)
+
+    def run_tool(self, arguments=(), env=None, stdin_text="", seconds=STARTUP_SECONDS):
+        """Runs vsthost with the arguments and the plug-in to its end; returns (status, stdout
+        lines, stderr lines)."""
+        command = tool_command(*arguments, tool_path(TOOLS.plugin))
         result = subprocess.run(command, input=stdin_text, capture_output=True, text=True,
                                 errors="replace", timeout=seconds,
                                 env=dict(self.x_server.env(), **(env or {})))

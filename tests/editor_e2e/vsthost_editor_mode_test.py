@@ -2,7 +2,8 @@
 """vsthost --editor against the fake editor plug-in (fake_editor_plugin.cpp, with
 fake_editor_plugin_win32.cpp under Wine and fake_editor_plugin_x11.cpp natively), whose editor
 paints its left half red, its right half blue and a grey/green button at (395, 8, 437, 50) that
-toggles parameter 0 with a gesture. Run by ctest of the native and the win64 build:
+toggles parameter 0 with a gesture; the host's scale message (1 to 3) scales all of it. Run by
+ctest of the native and the win64 build:
     vsthost_editor_mode_test.py --vsthost vsthost --plugin fake_editor_plugin.so
     vsthost_editor_mode_test.py --vsthost vsthost.exe --wine-run wine-run.sh --plugin fake.dll
 """
@@ -20,6 +21,12 @@ OFF = (128, 128, 128)
 ON = (0, 200, 0)
 BUTTON = (395, 8, 437, 50)
 GESTURE_ON_0 = [("begin-edit", 0), ("automate", 0), ("end-edit", 0)]
+SIZE_WINDOW = 15
+
+
+def size_requests(callbacks):
+    """The window sizes the effect asked the host for."""
+    return [(c.index, c.value) for c in callbacks if c.opcode == SIZE_WINDOW]
 
 
 class WindowAndPicture(EditorTestCase):
@@ -122,6 +129,78 @@ class Commands(EditorTestCase):
         editor.ok("instance 1")
         self.assertEqual((editor.get(0), editor.pixel(416, 29)), (0.0, OFF))
         self.assertEqual(editor.quit(), 0)
+
+
+class Scale(EditorTestCase):
+    def test_the_scale_option_reaches_each_editor_before_it_opens_and_its_window_is_made_that_size(
+            self):
+        editor = self.start_editor(arguments=["--scale", "2"])
+        for number in (1, 2):
+            with self.subTest(instance=number):
+                self.assertEqual(editor.ok("instance %d" % number), [str(number)])
+                self.assertEqual(editor.rect()[2:], (1504, 320))
+                editor.pump(200)
+                # The button at 2x is (790, 16, 874, 100).
+                for point, colour in [((0, 0), RED), ((751, 319), RED), ((752, 0), BLUE),
+                                      ((1503, 319), BLUE), ((790, 16), OFF), ((873, 99), OFF),
+                                      ((789, 16), BLUE), ((874, 99), BLUE)]:
+                    self.assertEqual(editor.pixel(*point), colour, point)
+                editor.click(self.xdo, 832, 58)
+                self.assertTrue(editor.pump_until(lambda: editor.get(0) == 1.0))
+        # Made at the size the editor reported, the windows needed no resizing.
+        self.assertEqual(size_requests(editor.callbacks()), [])
+        self.assertEqual(editor.quit(), 0)
+
+    def test_the_scale_command_replies_with_the_answer_and_size_and_the_open_window_follows(self):
+        editor = self.start_editor()
+        cases = [  # command, reply, window size after
+            ("scale 2", "ok 1 1504 320", (1504, 320)),
+            ("scale 1.5", "ok 1 1128 240", (1128, 240)),
+            ("scale 1", "ok 1 752 160", (752, 160)),
+            # The fake has no scale above 3.
+            ("scale 4", "ok 0 752 160", (752, 160)),
+            ("scale 0", "error scale wants a scale above 0, not '0'", (752, 160)),
+            ("scale -2", "error scale wants a scale above 0, not '-2'", (752, 160)),
+            ("scale two", "error scale wants a number, not 'two'", (752, 160)),
+            ("scale nan", "error scale wants a number, not 'nan'", (752, 160)),
+            ("scale", "error usage: scale S", (752, 160)),
+        ]
+        size = (752, 160)
+        for command, reply, size_after in cases:
+            with self.subTest(command=command):
+                editor.mark()
+                self.assertEqual(editor.send(command), reply)
+                self.assertEqual(size_requests(editor.callbacks()),
+                                 [size_after] if size_after != size else [])
+                self.assertEqual(editor.rect()[2:], size_after)
+                size = size_after
+        self.assertTrue(editor.pump_until(lambda: editor.pixel(751, 159) == BLUE))
+
+        # Closed, the editor asks nothing: the window takes its new size when it opens.
+        editor.ok("close")
+        editor.mark()
+        self.assertEqual(editor.send("scale 2"), "ok 1 1504 320")
+        self.assertEqual(editor.rect()[2:], (752, 160))
+        self.assertEqual(editor.send("open"), "ok 1")
+        self.assertEqual(editor.rect()[2:], (1504, 320))
+        self.assertEqual(size_requests(editor.callbacks()), [])
+        self.assertTrue(editor.pump_until(lambda: editor.pixel(1503, 319) == BLUE))
+        self.assertEqual(editor.quit(), 0)
+
+    def test_a_scale_option_that_is_no_scale_above_0_or_comes_without_editor_ends_in_status_2(
+            self):
+        cases = [  # arguments, error line
+            (["--editor", "--scale", "0"], "vsthost: --scale wants a scale above 0"),
+            (["--editor", "--scale", "two"], "vsthost: --scale wants a number, not 'two'"),
+            (["--editor", "--scale="], "vsthost: --scale wants a number, not ''"),
+            (["--scale", "2"], "vsthost: --script, --window-at and --scale need --editor"),
+        ]
+        for arguments, error in cases:
+            with self.subTest(arguments=arguments):
+                status, out, err = self.run_tool(arguments)
+                self.assertEqual((status, out), (2, []))
+                self.assertEqual([line for line in err if line.startswith("vsthost")],
+                                 [error + " (see vsthost --help)"])
 
 
 class Resources(EditorTestCase):

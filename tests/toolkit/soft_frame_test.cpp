@@ -224,3 +224,78 @@ TEST_F(SoftFrame, PositionAndSizeAreReadFromTheWindowsAroundTheFrame)
     frame->getCurrentLocation(where);
     EXPECT_EQ(where, CPoint(30, 20));
 }
+
+// ---- A frame at a scale -----------------------------------------------------------------------
+
+TEST_F(SoftFrame, AFrameAtAScaleHasAWindowOfItsScaledSizeAndTakesPressesInViewCoordinates)
+{
+    frame->dropReference();
+    frame = new CFrame(CRect(0, 0, 120, 80), host, &editor, 1.5);
+    EXPECT_EQ(window()->rect, CRect(0, 0, 180, 120));
+    CProbeView* view = new CProbeView(CRect(20, 20, 80, 80));
+    frame->addView(view);
+    const struct
+    {
+        CPoint pixel;
+        CPoint view;
+    } presses[] = {
+        {{30, 30}, {20, 20}}, {{29, 29}, {19, 19}}, {{119, 119}, {79, 79}}, {{31, 31}, {20, 20}}};
+    for (const auto& press : presses)
+    {
+        view->presses.clear();
+        softWindowButtonDown(window(), press.pixel, kLeftButton);
+        if (press.view.x < 20)
+        {
+            EXPECT_TRUE(view->presses.empty());
+            continue;
+        }
+        ASSERT_EQ(view->presses.size(), 1u);
+        EXPECT_EQ(view->presses[0], press.view);
+    }
+    const CRect screen = softWindowScreenRect(window());
+    softWindowWheel(window(), CPoint(screen.left + 45, screen.top + 60), 120);
+    EXPECT_EQ(view->wheelPoint, CPoint(30, 40));
+}
+
+TEST_F(SoftFrame, APaintAtAScaleCopiesExactlyThePaintedPixels)
+{
+    frame->dropReference();
+    frame = new CFrame(CRect(0, 0, 120, 80), host, &editor, 2.0);
+    frame->addView(new CProbeView(CRect(0, 0, 120, 80), kColorGreen));
+    softWindowPaint(window(), CRect(11, 11, 21, 21));
+    EXPECT_TRUE(samePixel(surfacePixel(window(), 11, 11), kColorGreen));
+    EXPECT_TRUE(samePixel(surfacePixel(window(), 20, 20), kColorGreen));
+    EXPECT_EQ(window()->surface.at(21, 21), 0u);
+    EXPECT_EQ(window()->surface.at(10, 10), 0u);
+    EXPECT_EQ(window()->surface.at(239, 159), 0u);
+}
+
+// A new scale resizes the window (through the host when it can), ends an edit and draws
+// everything again, nested back buffers included.
+TEST_F(SoftFrame, ANewScaleResizesTheWindowAndDrawsEverythingAgainAtIt)
+{
+    auto* inner = new CViewContainer(CRect(10, 10, 60, 60), frame, nullptr);
+    inner->useOffscreen(true);
+    inner->addView(new CProbeView(CRect(0, 0, 50, 50), kColorGreen));
+    frame->addView(inner);
+    CProbeView* focused = new CProbeView(CRect(70, 10, 110, 50));
+    frame->addView(focused);
+    softWindowPaint(window(), CRect(0, 0, 120, 80));
+    frame->setFocusView(focused);
+
+    editor.hostResizes = true;
+    EXPECT_TRUE(frame->setScaleFactor(2.0));
+    EXPECT_FALSE(frame->setScaleFactor(2.0)) << "the same scale again";
+    EXPECT_EQ(editor.log.back(), "sizeWindow 240x160");
+    EXPECT_EQ(window()->rect, CRect(0, 0, 240, 160));
+    EXPECT_EQ(frame->getFocusView(), nullptr);
+    EXPECT_EQ(focused->focusLosses, 1);
+    EXPECT_TRUE(frame->isDirty());
+    CRect size;
+    EXPECT_EQ(frame->getViewSize(size), CRect(0, 0, 120, 80)) << "views keep their coordinates";
+
+    softWindowPaint(window(), CRect(0, 0, 240, 160));
+    EXPECT_TRUE(samePixel(surfacePixel(window(), 20, 20), kColorGreen));
+    EXPECT_TRUE(samePixel(surfacePixel(window(), 119, 119), kColorGreen));
+    EXPECT_FALSE(samePixel(surfacePixel(window(), 120, 120), kColorGreen));
+}

@@ -214,6 +214,7 @@ bool CFrame::setScaleFactor(double scale)
     scaleFactor = scale;
     if (backBuffer) backBuffer->dropReference();
     backBuffer = nullptr;
+    dropOffscreenImages();
     if (frameContext) frameContext->setScaleFactor(scale);
     resizeToScale();
     setDirty(true);

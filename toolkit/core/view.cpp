@@ -419,6 +419,14 @@ void CViewContainer::createOffscreen()
     offscreen = new COffscreenContext(frame, size.width(), size.height(), kColorBlack);
 }
 
+void CViewContainer::dropOffscreenImages()
+{
+    dropOffscreen();
+    for (ChildNode* node = firstChild; node; node = node->next)
+        if (node->view->isTypeOf("CViewContainer"))
+            static_cast<CViewContainer*>(node->view)->dropOffscreenImages();
+}
+
 void CViewContainer::dropOffscreen()
 {
     if (!offscreen) return;

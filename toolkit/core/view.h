@@ -131,6 +131,9 @@ public:
     virtual void setMode(int32_t value) { mode = value; }
     virtual int32_t getMode() const { return mode; }
     virtual void useOffscreen(bool value);
+    // Drops the back buffers of this container and the containers inside it, made for a scale
+    // the frame no longer has; they are made again at the next draw.
+    void dropOffscreenImages();
     virtual CView* getViewUnderMouse();
     // where is in the container's parent coordinates.
     virtual CView* getViewAt(const CPoint& where, bool deep = false) const;
