@@ -272,6 +272,22 @@ def dispatcher_seeds():
                             dispatch(EFF_EDIT_IDLE), dispatch(EFF_EDIT_CLOSE),
                             dispatch(EFF_EDIT_OPEN), dispatch(EFF_EDIT_IDLE)]))
 
+    # The host's scale before the editor opens and while it is open, clicks and typing at it, and
+    # scales that are no number or out of range.
+    scale = (four("PreS"), four("AeCs"))
+    write("dispatcher_fuzz", "editor_scaled",
+          session(1, [dispatch(EFF_VENDOR_SPECIFIC, *scale, 1.5), dispatch(EFF_EDIT_GET_RECT),
+                      dispatch(EFF_EDIT_OPEN), dispatch(EFF_EDIT_IDLE),
+                      click(624, 45, 1), click(132, 168, 1), dispatch(EFF_EDIT_IDLE),
+                      dispatch(EFF_VENDOR_SPECIFIC, *scale, 2.0), dispatch(EFF_EDIT_IDLE),
+                      click(176, 136, 1), dispatch(EFF_EDIT_KEY_DOWN, ord("3"), 0),
+                      dispatch(EFF_EDIT_KEY_DOWN, 0, VIRTUAL_RETURN),
+                      wheel(1312, 224, 2),
+                      dispatch(EFF_VENDOR_SPECIFIC, *scale, float("nan")),
+                      dispatch(EFF_VENDOR_SPECIFIC, *scale, 0.25),
+                      dispatch(EFF_VENDOR_SPECIFIC, *scale, 1e30), dispatch(EFF_EDIT_IDLE),
+                      dispatch(EFF_EDIT_GET_RECT), dispatch(EFF_EDIT_CLOSE)]))
+
     # Every opcode from -2 to 80 once, with its buffer, the editor declining to open.
     write("dispatcher_fuzz", "every_opcode",
           session(0, [dispatch(op, 1, 1, 1.0) for op in range(-2, 81) if op != EFF_CLOSE]))
