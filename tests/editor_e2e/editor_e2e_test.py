@@ -19,7 +19,7 @@ import time
 
 from editor_harness import (AUTOMATE, BEGIN_EDIT, END_EDIT, MODIFIER, VKEY, EditorTestCase,
                             build_path, gestures, main, px, read_png, scale, tool_path,
-                            wait_until)
+                            under_wine, wait_until)
 
 RESOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources")
 FACE_PNG = os.path.join(RESOURCES, "bramble_face.png")
@@ -132,6 +132,11 @@ def knob_pixels(value, at=None):
 def button_pixels(tag, on, at=None):
     size = px(BUTTON_SIZE, at)
     return opaque_pixels(BUTTON_IMAGES[tag], size if on else 0, size, at)
+
+
+def blends(colour, one, other):
+    """Whether each channel of the colour lies between those of two others."""
+    return all(min(a, b) <= c <= max(a, b) for c, a, b in zip(colour, one, other))
 
 
 def differences(rows, expected):
@@ -491,12 +496,21 @@ class Pictures(EditorTest):
         for tag, on in [(17, True), (18, True), (19, False)]:
             self.assertControlShows(picture, tag, button_pixels(tag, on))
         face = image(FACE_PNG)
+        # GDI lets the system smooth the text of the default font quality, which Wine does at
+        # the larger size of 2x: there the text's edges blend the field's colour into the face.
+        smoothed = under_wine() and scale() != 1
         for tag in range(9, 17):
             left, top, right, bottom = control_rect(tag)
-            text = {picture[y][x] for y in range(top, bottom) for x in range(left, right)
-                    if picture[y][x] != shown(face[y][x])}
+            text = {(x, y): picture[y][x] for y in range(top, bottom)
+                    for x in range(left, right) if picture[y][x] != shown(face[y][x])}
             # The text is drawn straight onto the face, in the field's colour.
-            self.assertEqual(text, {FIELD_TEXT}, tag)
+            if not smoothed:
+                self.assertEqual(set(text.values()), {FIELD_TEXT}, tag)
+                continue
+            self.assertIn(FIELD_TEXT, text.values(), tag)
+            for (x, y), colour in text.items():
+                self.assertTrue(blends(colour, shown(face[y][x]), FIELD_TEXT),
+                                (tag, x, y, colour))
 
         for tag in (SHAPER_BUTTON, ROUTE_BUTTON):
             editor.click(self.xdo, *centre(tag))
@@ -512,6 +526,8 @@ class Pictures(EditorTest):
 class ScaleChanges(EditorTest):
     def test_the_scale_sent_while_open_resizes_the_window_and_redraws_the_face_at_2x_and_back(
             self):
+        if scale() != 1:
+            self.skipTest("it starts at 1x itself: the run at 1x has it")
         editor = self.start_editor(at=1)
         self.assertEqual(editor.rect()[2:], editor_size(1))
         for at in (2, 1):

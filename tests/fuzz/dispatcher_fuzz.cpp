@@ -137,6 +137,18 @@ bool takesStructure(VstInt32 opcode)
     }
 }
 
+// The host's scale message with the opt an input gives: whole and half steps from 1 to 2 (below
+// and above clamped into them), anything not a number as it is. Each new scale decodes and
+// reduces the editor's artwork (megabytes, slow under the sanitizers), and the process keeps
+// the images of two scales besides 1x: inputs stay fast while the message, the resize and the
+// drawing at a scale are exercised. The arithmetic of every other scale has unit tests.
+float fuzzedScale(float opt)
+{
+    if (std::isnan(opt)) return opt;
+    if (!(opt > 1.25f)) return 1.0f;
+    return opt < 1.75f ? 1.5f : 2.0f;
+}
+
 uint32_t read32(const uint8_t* bytes)
 {
     return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
@@ -273,7 +285,11 @@ private:
             ptr = hostWindow;
         }
 
-        const VstIntPtr result = dispatch(opcode, call.index, value, ptr, call.opt);
+        float opt = call.opt;
+        if (opcode == effVendorSpecific && call.index == kScaleVendorIndex &&
+            call.value == kScaleVendorValue)
+            opt = fuzzedScale(opt);
+        const VstIntPtr result = dispatch(opcode, call.index, value, ptr, opt);
 
         if (opcode == effClose)
         {

@@ -1,10 +1,12 @@
 #include "lv2_ui_host.h"
 
+#include <lv2/atom/atom.h>
+
 #include <dlfcn.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -66,6 +68,42 @@ const std::string& loadError()
     return library().error;
 }
 
+LV2_URID urid(const char* uri)
+{
+    static std::mutex mutex;
+    static std::vector<std::string> uris;
+    std::lock_guard<std::mutex> guard(mutex);
+    for (size_t i = 0; i < uris.size(); ++i)
+        if (uris[i] == uri) return static_cast<LV2_URID>(i + 1);
+    uris.emplace_back(uri);
+    return static_cast<LV2_URID>(uris.size());
+}
+
+namespace
+{
+LV2_URID_Map gMap = {nullptr, [](LV2_URID_Map_Handle, const char* uri) { return urid(uri); }};
+
+// The options as the LV2 array the host hands over, ended by an option of zeros; the values
+// point into the given options, which must outlive the array.
+std::vector<LV2_Options_Option> optionArrayOf(const std::vector<OptionValue>& options)
+{
+    std::vector<LV2_Options_Option> array;
+    for (const OptionValue& option : options)
+        array.push_back({LV2_OPTIONS_INSTANCE, 0, urid(option.key),
+                         static_cast<uint32_t>(option.bytes.size()), urid(option.type),
+                         option.bytes.data()});
+    array.push_back({LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr});
+    return array;
+}
+} // namespace
+
+OptionValue scaleFactorOption(float scale)
+{
+    OptionValue option{LV2_UI__scaleFactor, LV2_ATOM__Float, std::vector<uint8_t>(sizeof scale)};
+    std::memcpy(option.bytes.data(), &scale, sizeof scale);
+    return option;
+}
+
 void PrintTo(const UiCall& call, std::ostream* out)
 {
     if (call.kind == UiCall::kTouch)
@@ -96,10 +134,17 @@ UiInstance::UiInstance(const Offer& offer, const char* pluginUri) : descriptor(u
         LV2_UI__parent, reinterpret_cast<void*>(static_cast<uintptr_t>(offer.parent))};
     const LV2_Feature touchOffer = {LV2_UI__touch, &touchFeature};
     const LV2_Feature resizeOffer = {LV2_UI__resize, &resizeFeature};
+    const LV2_Feature mapOffer = {LV2_URID__map, &gMap};
+    // The options stay the host's for the UI's lifetime, as the feature's data may be kept.
+    offeredOptions = offer.options;
+    optionArray = optionArrayOf(offeredOptions);
+    const LV2_Feature optionsOffer = {LV2_OPTIONS__options, optionArray.data()};
     std::vector<const LV2_Feature*> features;
     if (offer.parent) features.push_back(&parentFeature);
     if (offer.touch) features.push_back(&touchOffer);
     if (offer.resize) features.push_back(&resizeOffer);
+    if (offer.map) features.push_back(&mapOffer);
+    if (!offer.options.empty()) features.push_back(&optionsOffer);
     features.push_back(nullptr);
 
     LV2UI_Widget widget = nullptr;
@@ -107,8 +152,12 @@ UiInstance::UiInstance(const Offer& offer, const char* pluginUri) : descriptor(u
                                      this, &widget, features.data());
     widgetWindow = static_cast<Window>(reinterpret_cast<uintptr_t>(widget));
     if (handle && descriptor->extension_data)
+    {
         idleInterface = static_cast<const LV2UI_Idle_Interface*>(
             descriptor->extension_data(LV2_UI__idleInterface));
+        optionsInterface = static_cast<const LV2_Options_Interface*>(
+            descriptor->extension_data(LV2_OPTIONS__interface));
+    }
 }
 
 UiInstance::~UiInstance()
@@ -149,6 +198,13 @@ void UiInstance::portEvent(uint32_t port, uint32_t size, uint32_t format, const 
         descriptor->port_event(handle, port, size, format, buffer);
 }
 
+uint32_t UiInstance::setOptions(const std::vector<OptionValue>& options)
+{
+    if (!handle || !optionsInterface) return LV2_OPTIONS_ERR_UNKNOWN;
+    const std::vector<LV2_Options_Option> array = optionArrayOf(options);
+    return optionsInterface->set(handle, array.data());
+}
+
 void UiInstance::write(LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t format,
                        const void* buffer)
 {
@@ -168,56 +224,6 @@ int UiInstance::resize(LV2UI_Feature_Handle handle, int width, int height)
 {
     static_cast<UiInstance*>(handle)->resized.emplace_back(width, height);
     return 0;
-}
-
-void playWhileIdling(const std::vector<HandStep>& steps, const std::function<void()>& idle)
-{
-    // The hand's connection is opened and has used XTest on this thread, so that the other one
-    // only sends requests on a connection that is its alone.
-    x11host::HostDisplay hand;
-    if (!hand) return;
-    int screenX = 0, screenY = 0;
-    {
-        Window child = 0;
-        unsigned int mask = 0;
-        int x = 0, y = 0;
-        Window root = 0;
-        XQueryPointer(hand.display(), DefaultRootWindow(hand.display()), &root, &child, &screenX,
-                      &screenY, &x, &y, &mask);
-    }
-    hand.movePointerOnScreen(screenX, screenY);
-
-    std::atomic<bool> done{false};
-    std::thread player(
-        [&]
-        {
-            for (const HandStep& step : steps)
-            {
-                std::this_thread::sleep_for(std::chrono::milliseconds(step.pauseMs));
-                if (step.action == HandStep::kMove)
-                    hand.movePointerOnScreen(step.x, step.y);
-                else
-                    hand.leftButton(step.action == HandStep::kPress);
-            }
-            done = true;
-        });
-    while (!done)
-    {
-        idle();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    player.join();
-    idle();
-    idle();
-}
-
-std::pair<int, int> onScreen(x11host::HostDisplay& host, Window window, int x, int y)
-{
-    int screenX = 0, screenY = 0;
-    Window child = 0;
-    XTranslateCoordinates(host.display(), window, DefaultRootWindow(host.display()), x, y, &screenX,
-                          &screenY, &child);
-    return {screenX, screenY};
 }
 
 int windowsBelow(x11host::HostDisplay& host, Window window)

@@ -5,7 +5,9 @@
 // pointer, played through XTest from a thread of its own while the host goes on idling.
 #pragma once
 
+#include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
+#include <lv2/urid/urid.h>
 
 #include <cstdint>
 #include <functional>
@@ -75,12 +77,29 @@ inline UiCall writeCall(uint32_t port, float value)
 std::string describe(const std::vector<UiCall>& calls);
 void PrintTo(const UiCall& call, std::ostream* out);
 
+// The URID the host's urid:map gives a URI: one map for the process, as one host has.
+LV2_URID urid(const char* uri);
+
+// One option the host offers or sets: a key and a type by their URIs, and the value's bytes.
+struct OptionValue
+{
+    const char* key;
+    const char* type;
+    std::vector<uint8_t> bytes;
+};
+
+// ui:scaleFactor as hosts send it: one float of type atom:Float.
+OptionValue scaleFactorOption(float scale);
+
 // What the host offers the UI.
 struct Offer
 {
     Window parent = 0; // 0: no ui:parent
     bool touch = true;
     bool resize = true;
+    bool map = true;
+    // Offered through opts:options; no such feature when empty.
+    std::vector<OptionValue> options;
 };
 
 // One UI instance: instantiated in the constructor, cleaned up in the destructor.
@@ -103,6 +122,11 @@ public:
     void idle(int passes);
     void portEvent(uint32_t port, float value);
     void portEvent(uint32_t port, uint32_t size, uint32_t format, const void* buffer);
+    // Whether the UI offers the options interface as extension data.
+    bool hasOptionsInterface() const { return optionsInterface != nullptr; }
+    // The options interface's set() with the options; its answer (LV2_OPTIONS_ERR_UNKNOWN
+    // without the interface).
+    uint32_t setOptions(const std::vector<OptionValue>& options);
 
     const std::vector<UiCall>& calls() const { return recorded; }
     void clearCalls() { recorded.clear(); }
@@ -116,38 +140,22 @@ private:
 
     const LV2UI_Descriptor* descriptor = nullptr;
     const LV2UI_Idle_Interface* idleInterface = nullptr;
+    const LV2_Options_Interface* optionsInterface = nullptr;
     LV2UI_Handle handle = nullptr;
     Window widgetWindow = 0;
     long long lastIdle = 0; // steady-clock milliseconds
     LV2UI_Touch touchFeature{};
     LV2UI_Resize resizeFeature{};
+    std::vector<OptionValue> offeredOptions;
+    std::vector<LV2_Options_Option> optionArray;
     std::vector<UiCall> recorded;
     std::vector<std::pair<int, int>> resized;
 };
 
-// A step of the hand: after a pause, the pointer moves to a point of the screen, or the left
-// button goes down or up.
-struct HandStep
-{
-    enum Action
-    {
-        kMove,
-        kPress,
-        kRelease
-    };
-    Action action;
-    int pauseMs;
-    int x = 0;
-    int y = 0;
-};
-
-// Plays the steps on a connection of their own from another thread while this thread keeps
-// idling until the hand is done, then idles twice more. A control's mouse loop may keep one idle
-// pass busy for as long as the button is held.
-void playWhileIdling(const std::vector<HandStep>& steps, const std::function<void()>& idle);
-
-// A point of a window on the screen.
-std::pair<int, int> onScreen(x11host::HostDisplay& host, Window window, int x, int y);
+// The user's hand and the screen's points, as the VST editor tests have them.
+using x11host::HandStep;
+using x11host::onScreen;
+using x11host::playWhileIdling;
 
 // Every window below this one, at any depth.
 int windowsBelow(x11host::HostDisplay& host, Window window);

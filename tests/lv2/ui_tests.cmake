@@ -9,5 +9,6 @@ if(BRAMBLE_TARGET STREQUAL native AND TARGET x11_test_host)
     target_link_libraries(lv2_ui_test PRIVATE x11_test_host bramble_engine PkgConfig::LV2 dl
                                               ${BRAMBLE_GTEST})
     add_dependencies(lv2_ui_test bramble_lv2_bundle)
-    bramble_add_display_test(lv2_ui_test PROGRAM lv2_ui_test)
+    # A screen wide enough for the UI at twice its size.
+    bramble_add_display_test(lv2_ui_test PROGRAM lv2_ui_test ENVIRONMENT XVFB_SCREEN=1600x900x24)
 endif()

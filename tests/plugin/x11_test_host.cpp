@@ -5,12 +5,15 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <sstream>
 
 namespace x11host
@@ -66,34 +69,43 @@ std::string describeDifference(const Pixels& actual, const Pixels& expected)
     return out.str();
 }
 
+const Artwork& artwork(const std::string& fileName)
+{
+    static std::mutex loadedMutex;
+    static std::map<std::string, std::unique_ptr<Artwork>> loaded;
+    std::lock_guard<std::mutex> guard(loadedMutex);
+    std::unique_ptr<Artwork>& entry = loaded[fileName];
+    if (entry) return *entry;
+    entry = std::make_unique<Artwork>();
+    const std::string path = std::string(RESOURCES_DIR) + "/" + fileName;
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return *entry;
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) return *entry;
+    Pixels& pixels = entry->onScreen;
+    pixels.width = static_cast<int>(image.width);
+    pixels.height = static_cast<int>(image.height);
+    for (size_t i = 0; i + 4 <= rgba.size(); i += 4)
+    {
+        const unsigned alpha = rgba[i + 3];
+        uint32_t value = 0;
+        for (int c = 0; c < 3; ++c)
+        {
+            const unsigned premultiplied = (rgba[i + c] * alpha) >> 8;
+            value = (value << 8) | premultiplied;
+        }
+        pixels.rgb.push_back(value);
+        entry->alpha.push_back(static_cast<uint8_t>(alpha));
+    }
+    return *entry;
+}
+
 const Pixels& faceOnScreen()
 {
-    static const Pixels face = []
-    {
-        Pixels pixels;
-        png_image image;
-        std::memset(&image, 0, sizeof image);
-        image.version = PNG_IMAGE_VERSION;
-        if (!png_image_begin_read_from_file(&image, FACE_IMAGE_PATH)) return pixels;
-        image.format = PNG_FORMAT_RGBA;
-        std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
-        if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) return pixels;
-        pixels.width = static_cast<int>(image.width);
-        pixels.height = static_cast<int>(image.height);
-        for (size_t i = 0; i + 4 <= rgba.size(); i += 4)
-        {
-            const unsigned alpha = rgba[i + 3];
-            uint32_t value = 0;
-            for (int c = 0; c < 3; ++c)
-            {
-                const unsigned premultiplied = (rgba[i + c] * alpha) >> 8;
-                value = (value << 8) | premultiplied;
-            }
-            pixels.rgb.push_back(value);
-        }
-        return pixels;
-    }();
-    return face;
+    return artwork("bramble_face.png").onScreen;
 }
 
 // --- HostErrorHandler --------------------------------------------------------------------------
@@ -373,6 +385,18 @@ void HostDisplay::click(Window window, int x, int y)
     leftButton(false);
 }
 
+void HostDisplay::wheel(Window window, int x, int y, int notches)
+{
+    movePointer(window, x, y);
+    const unsigned int button = notches > 0 ? Button4 : Button5;
+    for (int notch = 0; notch < std::abs(notches); ++notch)
+    {
+        XTestFakeButtonEvent(connection, button, True, CurrentTime);
+        XTestFakeButtonEvent(connection, button, False, CurrentTime);
+    }
+    XSync(connection, False);
+}
+
 void HostDisplay::pressKey(unsigned long keysym)
 {
     const KeyCode code = XKeysymToKeycode(connection, static_cast<KeySym>(keysym));
@@ -385,6 +409,26 @@ void HostDisplay::reparent(Window window, Window newParent)
 {
     XReparentWindow(connection, window, newParent, 0, 0);
     XSync(connection, False);
+}
+
+void HostDisplay::resize(Window window, int width, int height)
+{
+    XResizeWindow(connection, window, static_cast<unsigned>(width),
+                  static_cast<unsigned>(height));
+    XSync(connection, False);
+}
+
+std::pair<int, int> HostDisplay::size(Window window)
+{
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(connection, window, &attributes)) return {0, 0};
+    return {attributes.width, attributes.height};
+}
+
+std::pair<int, int> HostDisplay::screenSize()
+{
+    const int screen = DefaultScreen(connection);
+    return {DisplayWidth(connection, screen), DisplayHeight(connection, screen)};
 }
 
 void HostDisplay::setFocus(Window window)
@@ -501,6 +545,16 @@ std::vector<float> PluginInstance::processSine(VstInt32 frames)
     return result;
 }
 
+void PluginInstance::answerSizeWindow(std::function<bool(int, int)> resize)
+{
+    sizeWindow = std::move(resize);
+}
+
+VstIntPtr PluginInstance::sendHostScale(float scale)
+{
+    return dispatch(effVendorSpecific, kScaleVendorIndex, kScaleVendorValue, nullptr, scale);
+}
+
 std::vector<HostCall> PluginInstance::calls() const
 {
     std::lock_guard<std::mutex> guard(callsMutex);
@@ -522,16 +576,26 @@ void PluginInstance::clearCalls()
 }
 
 VstIntPtr VSTCALLBACK PluginInstance::callback(AEffect* effect, VstInt32 opcode, VstInt32 index,
-                                               VstIntPtr, void*, float opt)
+                                               VstIntPtr value, void* ptr, float opt)
 {
     auto* self = effect ? reinterpret_cast<PluginInstance*>(effect->resvd1) : nullptr;
     if (self)
     {
         std::lock_guard<std::mutex> guard(self->callsMutex);
-        self->recorded.push_back({opcode, index, opt, std::this_thread::get_id()});
+        self->recorded.push_back({opcode, index, value, opt, std::this_thread::get_id()});
     }
     switch (opcode)
     {
+    case audioMasterCanDo:
+        return self && self->sizeWindow && ptr &&
+                       std::strcmp(static_cast<const char*>(ptr), "sizeWindow") == 0
+                   ? 1
+                   : 0;
+    case audioMasterSizeWindow:
+        return self && self->sizeWindow &&
+                       self->sizeWindow(static_cast<int>(index), static_cast<int>(value))
+                   ? 1
+                   : 0;
     case audioMasterVersion:
         return 2400;
     case audioMasterGetSampleRate:
@@ -544,6 +608,56 @@ VstIntPtr VSTCALLBACK PluginInstance::callback(AEffect* effect, VstInt32 opcode,
 }
 
 // --- helpers -----------------------------------------------------------------------------------
+
+void playWhileIdling(const std::vector<HandStep>& steps, const std::function<void()>& idle)
+{
+    // The hand's connection is opened and has used XTest on this thread, so that the other one
+    // only sends requests on a connection that is its alone.
+    HostDisplay hand;
+    if (!hand) return;
+    int screenX = 0, screenY = 0;
+    {
+        Window child = 0;
+        unsigned int mask = 0;
+        int x = 0, y = 0;
+        Window root = 0;
+        XQueryPointer(hand.display(), DefaultRootWindow(hand.display()), &root, &child, &screenX,
+                      &screenY, &x, &y, &mask);
+    }
+    hand.movePointerOnScreen(screenX, screenY);
+
+    std::atomic<bool> done{false};
+    std::thread player(
+        [&]
+        {
+            for (const HandStep& step : steps)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(step.pauseMs));
+                if (step.action == HandStep::kMove)
+                    hand.movePointerOnScreen(step.x, step.y);
+                else
+                    hand.leftButton(step.action == HandStep::kPress);
+            }
+            done = true;
+        });
+    while (!done)
+    {
+        idle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    player.join();
+    idle();
+    idle();
+}
+
+std::pair<int, int> onScreen(HostDisplay& host, Window window, int x, int y)
+{
+    int screenX = 0, screenY = 0;
+    Window child = 0;
+    XTranslateCoordinates(host.display(), window, DefaultRootWindow(host.display()), x, y, &screenX,
+                          &screenY, &child);
+    return {screenX, screenY};
+}
 
 bool idleUntil(const std::function<void()>& idle, const std::function<bool()>& condition,
                int maxPasses)

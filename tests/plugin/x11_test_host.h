@@ -10,11 +10,13 @@
 #include <X11/Xlib.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace x11host
@@ -36,6 +38,19 @@ struct Box
     int centreX() const { return (left + right) / 2; }
     int centreY() const { return (top + bottom) / 2; }
 };
+
+// A view coordinate of the editor as the pixel it is drawn at when shown at a scale: each edge
+// rounded on its own, as the editor places them.
+inline int scaledCoordinate(int value, double scale)
+{
+    return static_cast<int>(std::floor(value * scale + 0.5));
+}
+
+inline Box scaledBox(const Box& box, double scale)
+{
+    return {scaledCoordinate(box.left, scale), scaledCoordinate(box.top, scale),
+            scaledCoordinate(box.right, scale), scaledCoordinate(box.bottom, scale)};
+}
 
 constexpr Box kWholeEditor = {0, 0, kEditorWidth, kEditorHeight};
 constexpr Box kInGainField = {64, 60, 112, 76};
@@ -74,9 +89,22 @@ struct Pixels
 // first of them.
 std::string describeDifference(const Pixels& actual, const Pixels& expected);
 
-// resources/bramble_face.png as the editor shows it on a 24-bit screen: the image's
-// premultiplied value, each channel times alpha shifted right by 8 (channel * 255 >> 8 for the
-// opaque face).
+// An image of resources/ (by its file name) as the editor shows its opaque pixels on a 24-bit
+// screen: the image's premultiplied value, each channel times alpha shifted right by 8
+// (channel * 255 >> 8 where opaque); with the alpha of each pixel beside. Empty when the file
+// does not load. Read once per name.
+struct Artwork
+{
+    Pixels onScreen;
+    std::vector<uint8_t> alpha;
+    bool opaqueAt(int x, int y) const
+    {
+        return alpha[static_cast<size_t>(y) * onScreen.width + x] == 255;
+    }
+};
+const Artwork& artwork(const std::string& fileName);
+
+// resources/bramble_face.png as the editor shows it at scale 1.
 const Pixels& faceOnScreen();
 
 // Every X error that reaches the host's own handler, from any connection of the process.
@@ -149,10 +177,19 @@ public:
     void movePointerOnScreen(int x, int y);
     void leftButton(bool down);
     void click(Window window, int x, int y);
+    // Notches of the mouse wheel with the pointer at a point of a window: X buttons 4 (up, for
+    // positive notches) or 5 pressed and released, as a wheel sends them.
+    void wheel(Window window, int x, int y, int notches);
     // A key pressed and released on the keyboard, through XTest: it goes where the focus is.
     void pressKey(unsigned long keysym);
     // Moves a window of the host's into another one at its corner (a host docking a window).
     void reparent(Window window, Window newParent);
+    // The host resizes one of its windows, and waits until the server has done it.
+    void resize(Window window, int width, int height);
+    // A window's size as the server has it.
+    std::pair<int, int> size(Window window);
+    // The screen's size in pixels.
+    std::pair<int, int> screenSize();
     void setFocus(Window window);
     Window focus();
     void sync();
@@ -169,6 +206,7 @@ struct HostCall
 {
     VstInt32 opcode;
     VstInt32 index;
+    VstIntPtr value;
     float opt;
     std::thread::id thread;
 };
@@ -204,6 +242,12 @@ public:
     // One block of a 440 Hz sine through processReplacing; the output, channel after channel.
     std::vector<float> processSine(VstInt32 frames = 512);
 
+    // Makes this a host that can size its editor's window: it answers canDo "sizeWindow" and
+    // hands audioMasterSizeWindow's width and height to the function, which answers for it.
+    void answerSizeWindow(std::function<bool(int width, int height)> resize);
+    // effVendorSpecific with the host's scale for the editor; the effect's answer.
+    VstIntPtr sendHostScale(float scale);
+
     std::vector<HostCall> calls() const;
     std::vector<HostCall> callsOf(VstInt32 opcode) const;
     void clearCalls();
@@ -216,9 +260,34 @@ private:
     AEffect* record = nullptr;
     std::string error;
     bool opened = false;
+    std::function<bool(int, int)> sizeWindow;
     mutable std::mutex callsMutex;
     std::vector<HostCall> recorded;
 };
+
+// A step of a user's hand: after a pause, the pointer moves to a point of the screen, or the
+// left button goes down or up.
+struct HandStep
+{
+    enum Action
+    {
+        kMove,
+        kPress,
+        kRelease
+    };
+    Action action;
+    int pauseMs;
+    int x = 0;
+    int y = 0;
+};
+
+// Plays the steps on a connection of their own from another thread while this thread keeps
+// idling until the hand is done, then idles twice more. A control's mouse loop may keep one idle
+// pass busy for as long as the button is held.
+void playWhileIdling(const std::vector<HandStep>& steps, const std::function<void()>& idle);
+
+// A point of a window on the screen.
+std::pair<int, int> onScreen(HostDisplay& host, Window window, int x, int y);
 
 // Calls idle until the condition holds or the passes run out (10 ms apart); whether it held.
 bool idleUntil(const std::function<void()>& idle, const std::function<bool()>& condition,

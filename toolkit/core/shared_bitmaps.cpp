@@ -12,11 +12,16 @@
 namespace
 {
 
+// Scales besides 1x whose images stay registered per picture: two screens of different scales
+// (a laptop's and a monitor's) then both open without decoding again.
+constexpr size_t kKeptScales = 2;
+
 struct SharedEntry
 {
     int32_t resourceId; // the 1x id
     double scale;
     CBitmap* bitmap;
+    uint64_t lastAsked; // of the register's requests, the last one that gave this entry
 };
 
 struct SharedBitmapRegister
@@ -29,6 +34,7 @@ struct SharedBitmapRegister
 
     std::mutex mutex;
     std::vector<SharedEntry> entries;
+    uint64_t requests = 0;
 };
 
 SharedBitmapRegister& sharedBitmaps()
@@ -40,25 +46,32 @@ SharedBitmapRegister& sharedBitmaps()
 
 CBitmap* findEntry(SharedBitmapRegister& shared, int32_t resourceId, double scale)
 {
-    for (const SharedEntry& entry : shared.entries)
-        if (entry.resourceId == resourceId && entry.scale == scale) return entry.bitmap;
+    for (SharedEntry& entry : shared.entries)
+        if (entry.resourceId == resourceId && entry.scale == scale)
+        {
+            entry.lastAsked = ++shared.requests;
+            return entry.bitmap;
+        }
     return nullptr;
 }
 
-// Only one scale besides 1x stays registered per picture: the one asked for last.
-void forgetOtherScales(SharedBitmapRegister& shared, int32_t resourceId, double keep)
+// Makes room for one more scale of the picture: beyond kKeptScales, the scale asked for least
+// recently goes (a frame still showing it keeps its own references).
+void makeRoomForAScale(SharedBitmapRegister& shared, int32_t resourceId)
 {
-    for (auto it = shared.entries.begin(); it != shared.entries.end();)
+    for (;;)
     {
-        if (it->resourceId == resourceId && it->scale != 1.0 && it->scale != keep)
+        size_t kept = 0;
+        auto oldest = shared.entries.end();
+        for (auto it = shared.entries.begin(); it != shared.entries.end(); ++it)
         {
-            it->bitmap->dropReference();
-            it = shared.entries.erase(it);
+            if (it->resourceId != resourceId || it->scale == 1.0) continue;
+            ++kept;
+            if (oldest == shared.entries.end() || it->lastAsked < oldest->lastAsked) oldest = it;
         }
-        else
-        {
-            ++it;
-        }
+        if (kept < kKeptScales) return;
+        oldest->bitmap->dropReference();
+        shared.entries.erase(oldest);
     }
 }
 
@@ -122,7 +135,7 @@ CBitmap* sharedBitmap(int32_t resourceId)
     std::lock_guard<std::mutex> lock(shared.mutex);
     if (CBitmap* bitmap = findEntry(shared, resourceId, 1.0)) return bitmap;
     auto* bitmap = new CBitmap(resourceId);
-    shared.entries.push_back(SharedEntry{resourceId, 1.0, bitmap});
+    shared.entries.push_back(SharedEntry{resourceId, 1.0, bitmap, ++shared.requests});
     return bitmap;
 }
 
@@ -132,9 +145,9 @@ CBitmap* sharedBitmap(const CImageRenderings& renderings, double scale)
     SharedBitmapRegister& shared = sharedBitmaps();
     std::lock_guard<std::mutex> lock(shared.mutex);
     if (CBitmap* bitmap = findEntry(shared, renderings.at1x, scale)) return bitmap;
-    forgetOtherScales(shared, renderings.at1x, scale);
+    makeRoomForAScale(shared, renderings.at1x);
     CBitmap* bitmap = makeScaledBitmap(renderings, scale);
-    shared.entries.push_back(SharedEntry{renderings.at1x, scale, bitmap});
+    shared.entries.push_back(SharedEntry{renderings.at1x, scale, bitmap, ++shared.requests});
     return bitmap;
 }
 

@@ -3,8 +3,9 @@
 // opened again all the time (each time a user hides and shows a plug-in's window); keeping the
 // few images of a module costs one copy per process, not one per instance, and spares every later
 // open the decoding. The register keeps the 1x images until the module unloads, and of the other
-// scales the one asked for last: a screen setting changes rarely, and images at a scale no frame
-// shows any more would only hold memory (a frame still showing them keeps its own references).
+// scales the two asked for last (a laptop's screen and a monitor): a screen setting changes
+// rarely, and images at more scales would only hold memory (a frame still showing images the
+// register let go keeps its own references).
 // Requests may come from different threads (one host, several editor threads); the register is
 // locked, a bitmap it gave is not. Portable.
 #pragma once
