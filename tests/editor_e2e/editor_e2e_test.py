@@ -567,7 +567,12 @@ class Robustness(EditorTest):
         self.assertNothingGrows(editor, before)
 
         editor.ok("instance 2")
-        editor.ok("cycle 20")
+        # Warmed up as the cycles run then, in turns: after the second instance's first cycles
+        # alone the heap could still take up to three window-sized buffers.
+        for _ in range(2):
+            for number in (1, 2):
+                editor.ok("instance %d" % number)
+                editor.ok("cycle 20")
         before = editor.resources(), editor.memory()
         for number in (1, 2):
             editor.ok("instance %d" % number)

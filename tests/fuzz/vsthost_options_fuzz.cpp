@@ -77,6 +77,9 @@ void checkOptions(const std::vector<std::string>& arguments, const std::string& 
         fail("sine frequency", input);
     if (std::abs(options.windowX) > 30000 || std::abs(options.windowY) > 30000)
         fail("window position", input);
+    if (options.editorScale != 0.0 &&
+        !(options.editor && options.editorScale > 0.0 && std::isfinite(options.editorScale)))
+        fail("editor scale", input);
     for (const std::string& setting : options.settings)
         if (setting.find('=') == std::string::npos) fail("setting without '='", input);
     if (!options.inputPath.empty() && options.signal != SignalKind::none)

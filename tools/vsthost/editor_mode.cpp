@@ -482,9 +482,10 @@ std::string EditorMode::cycle(const Arguments& arguments)
 }
 
 // What the editor costs the host's GUI thread, as the mean of N runs: wall time and the thread's
-// processor time in microseconds. open: effEditOpen with the first idle pass, which draws the
-// whole editor (each run closes it first). idle: an idle pass with nothing to redraw. redraw: an
-// idle pass after parameter INDEX (default 0) moved, which redraws its controls.
+// processor time in microseconds. open: effEditOpen with the first idle pass and the window
+// messages waiting then, which draw the whole editor (each run closes it first). idle: an idle
+// pass with nothing to redraw. redraw: an idle pass after parameter INDEX (default 0) moved, which
+// redraws its controls.
 std::string EditorMode::measure(const Arguments& arguments)
 {
     const std::string& what = arguments[0];
@@ -511,6 +512,8 @@ std::string EditorMode::measure(const Arguments& arguments)
         const double cpuStart = system->threadCpuSeconds();
         if (what == "open" && !openEditor(instance)) throw CommandError("effEditOpen answered 0");
         session.dispatch(effEditIdle);
+        // Windows paints a new window only when the host dispatches its WM_PAINT.
+        if (what == "open") system->pumpPending();
         cpu += system->threadCpuSeconds() - cpuStart;
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         system->pumpPending();

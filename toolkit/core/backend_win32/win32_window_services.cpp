@@ -234,7 +234,8 @@ public:
     bool registerFrameClass(const char* className) override
     {
         WNDCLASSA windowClass = {};
-        windowClass.style = CS_GLOBALCLASS;
+        // A resize (a new scale) draws the whole window again, not only what it uncovers.
+        windowClass.style = CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW;
         windowClass.lpfnWndProc = frameWindowProc;
         windowClass.hInstance = moduleInstance();
         windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
