@@ -549,6 +549,48 @@ class ScaleChanges(EditorTest):
         self.assertEqual(editor.quit(), 0)
 
 
+class GesturesAtEveryScale(EditorTest):
+    def test_clicks_taps_drags_and_wheel_notches_do_the_same_at_1_1_5_and_2(self):
+        """The same gestures in editor units, made in the window's pixels at each scale, set the
+        same values: at 1.5 too, whose picture is reduced from the 2x artwork."""
+        if scale() != 1:
+            self.skipTest("it chooses its scales itself: the run at 1x has it")
+        outcomes = {}
+        for at in (1, 1.5, 2):
+            editor = self.start_editor(at=at)
+            self.assertEqual(editor.rect()[2:], editor_size(at))
+            editor.ok("knob-mode 2")
+            editor.pump(300)
+            # A held click and a tap on the route button.
+            editor.click(self.xdo, *centre(ROUTE_BUTTON, at))
+            editor.pump_until(lambda: editor.get(0) == 1.0)
+            held = editor.get(0)
+            self.xdo.move(*editor.screen_point(*centre(ROUTE_BUTTON, at)))
+            self.xdo.tap()
+            editor.pump_until(lambda: editor.get(0) == 0.0)
+            tapped = editor.get(0)
+            # A linear drag of the input knob 60 units up.
+            editor.set(9, 0.2)
+            editor.pump(100)
+            x, y = centre(INPUT_KNOB, at)
+            editor.drag(self.xdo, (x, y), (x, y - px(60, at)))
+            editor.pump_until(lambda: editor.get(9) > 0.45)
+            dragged = editor.get(9)
+            # Two wheel notches over the asymmetry knob.
+            editor.set(1, 0.5)
+            editor.pump(100)
+            self.xdo.move(*editor.screen_point(*centre(ASYMMETRY_KNOB, at)))
+            self.xdo.wheel(2)
+            editor.pump_until(lambda: editor.get(1) > 0.65)
+            turned = editor.get(1)
+            outcomes[at] = (held, tapped, round(dragged / UNIT_STEP), turned)
+            self.assertEqual(editor.quit(), 0)
+        self.assertEqual(outcomes[1], (1.0, 0.0, round(0.5 / UNIT_STEP), outcomes[1][3]))
+        self.assertAlmostEqual(outcomes[1][3], 0.7, places=5)
+        for at in (1.5, 2):
+            self.assertEqual(outcomes[at], outcomes[1], "at %g" % at)
+
+
 class Robustness(EditorTest):
     # Heap caches may keep a little memory after the warm-up (the heap's top may hold a freed
     # window-sized buffer or not, 1.9 MB at 2x); a leak per cycle would not fit.
