@@ -19,6 +19,7 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,57 @@ TEST_F(Lv2Tools, lv2infoDescribesEachPluginsPortsPresetsAndUi)
         EXPECT_EQ(info.find("\tPort " + std::to_string(kNumParams + 2 * channels) + ":"),
                   std::string::npos);
     }
+}
+
+// What a host may hand the UI it learns from the UI's description, read here through lilv as
+// hosts read it: the features it takes when offered, the scale option it follows and the
+// interfaces it answers for; and it requires nothing.
+TEST_F(Lv2Tools, lilvReadsTheUisOptionalFeaturesItsScaleOptionAndItsInterfaces)
+{
+    LilvWorld* world = lilv_world_new();
+    lilv_world_load_all(world);
+    const std::string ui = "http://lv2plug.in/ns/extensions/ui#";
+    const std::string lv2 = "http://lv2plug.in/ns/lv2core#";
+    const std::string options = "http://lv2plug.in/ns/ext/options#";
+    for (const Lv2Variant& variant : kLv2Variants)
+    {
+        SCOPED_TRACE(variant.uri);
+        LilvNode* pluginUri = lilv_new_uri(world, variant.uri);
+        const LilvPlugin* plugin =
+            lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), pluginUri);
+        ASSERT_NE(plugin, nullptr);
+        LilvUIs* uis = lilv_plugin_get_uis(plugin);
+        LilvNode* uiUri = lilv_new_uri(world, kLv2UiUri);
+        ASSERT_NE(lilv_uis_get_by_uri(uis, uiUri), nullptr);
+        lilv_world_load_resource(world, uiUri);
+        auto objects = [&](const std::string& predicate)
+        {
+            std::set<std::string> found;
+            LilvNode* property = lilv_new_uri(world, predicate.c_str());
+            LilvNodes* nodes = lilv_world_find_nodes(world, uiUri, property, nullptr);
+            LILV_FOREACH(nodes, i, nodes)
+            {
+                found.insert(lilv_node_as_uri(lilv_nodes_get(nodes, i)));
+            }
+            lilv_nodes_free(nodes);
+            lilv_node_free(property);
+            return found;
+        };
+        const std::set<std::string> optional = objects(lv2 + "optionalFeature");
+        for (const std::string& feature :
+             {ui + "parent", ui + "resize", ui + "touch", options + "options",
+              std::string("http://lv2plug.in/ns/ext/urid#map")})
+            EXPECT_EQ(optional.count(feature), 1u) << feature;
+        EXPECT_EQ(objects(options + "supportedOption"), std::set<std::string>{ui + "scaleFactor"});
+        const std::set<std::string> interfaces = objects(lv2 + "extensionData");
+        for (const std::string& interface : {ui + "idleInterface", options + "interface"})
+            EXPECT_EQ(interfaces.count(interface), 1u) << interface;
+        EXPECT_TRUE(objects(lv2 + "requiredFeature").empty());
+        lilv_node_free(uiUri);
+        lilv_uis_free(uis);
+        lilv_node_free(pluginUri);
+    }
+    lilv_world_free(world);
 }
 
 // A host applies a preset by handing each of its port values to the plug-in: lilv reads them

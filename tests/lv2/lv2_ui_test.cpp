@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <lv2/atom/atom.h>
+
 #include <malloc.h>
 
 #include <algorithm>
@@ -43,7 +45,10 @@ using x11host::HostErrorHandler;
 using x11host::openFileDescriptors;
 using x11host::Pixels;
 using x11host::ReachedError;
+using x11host::scaledBox;
+using x11host::scaledCoordinate;
 using x11host::showsTheFace;
+using x11host::showsTheFaceAt;
 using x11host::X11HostTest;
 
 namespace
@@ -119,6 +124,23 @@ protected:
     }
 
     Window parent(const UiInstance& ui) { return parentOf.at(&ui); }
+
+    // A UI given the offer in a new host window of the editor's size at the scale, idled until it
+    // shows the face at that scale; no call it made before is kept.
+    std::unique_ptr<UiInstance> showAtScale(Offer offer, double scale)
+    {
+        const Box whole = scaledBox(x11host::kWholeEditor, scale);
+        offer.parent = host.createTopLevel(0, 0, kHostBackground, whole.width(), whole.height());
+        auto ui = std::make_unique<UiInstance>(offer);
+        EXPECT_TRUE(*ui) << "instantiate gave no UI";
+        EXPECT_TRUE(x11host::idleUntil([&] { ui->idle(); },
+                                       [&] { return showsTheFaceAt(host, offer.parent, scale); }))
+            << showsTheFaceAt(host, offer.parent, scale).message();
+        ui->idle();
+        ui->clearCalls();
+        parentOf[ui.get()] = offer.parent;
+        return ui;
+    }
 
     // A left click at a point of the UI's window: pressed and released at once (a quick tap,
     // the UI idled only afterwards), or held for a tenth of a second while the host idles.
@@ -626,6 +648,171 @@ TEST_F(Lv2UiLifetime, twoHundredInstancesIdledAndCleanedUpLeaveNoWindowDescripto
     // Xlib's caches settle within a few kilobytes; a leak of a few hundred bytes a round, let
     // alone of an image, goes past this.
     EXPECT_LT(heapInUse() - heap, 64 * 1024) << "the heap grew by " << heapInUse() - heap;
+}
+
+// --- At a scale --------------------------------------------------------------------------------
+
+// The host's ui:scaleFactor is the editor's scale: the UI asks for its size at it and draws at
+// it; a value of any other form, or one the UI cannot read without urid:map, is not a scale.
+using Lv2UiAtAScale = Lv2UiTest;
+
+// An offer with the scale among the options.
+Offer scaledOffer(float scale)
+{
+    Offer offer;
+    offer.options = {scaleFactorOption(scale)};
+    return offer;
+}
+
+TEST_F(Lv2UiAtAScale, theHostsScaleFactorGivesTheWidgetTheEditorsSizeAtItAndTheFaceDrawnAtIt)
+{
+    struct ScaleCase
+    {
+        float scale;
+        int width, height;
+    };
+    const ScaleCase cases[] = {{2.0f, 1504, 320}, {1.5f, 1128, 240}};
+    for (const ScaleCase& c : cases)
+        for (bool ownWindow : {false, true})
+        {
+            SCOPED_TRACE(::testing::Message() << "ui:scaleFactor " << c.scale
+                                              << (ownWindow ? ", a window of its own" : ""));
+            Offer offer = scaledOffer(c.scale);
+            if (!ownWindow)
+                offer.parent = host.createTopLevel(0, 0, kHostBackground, c.width, c.height);
+            UiInstance ui(offer);
+            ASSERT_TRUE(ui);
+            const Window shown = ownWindow ? ui.widget() : offer.parent;
+            EXPECT_EQ(ui.resizes(), (std::vector<std::pair<int, int>>{{c.width, c.height}}));
+            EXPECT_EQ(host.size(ui.widget()), std::make_pair(c.width, c.height));
+            // At 2 the face is the 2x artwork pixel for pixel.
+            EXPECT_TRUE(x11host::idleUntil([&] { ui.idle(); },
+                                           [&] { return showsTheFaceAt(host, shown, c.scale); }))
+                << showsTheFaceAt(host, shown, c.scale).message();
+            ui.idle(2);
+            EXPECT_TRUE(ui.calls().empty()) << describe(ui.calls());
+        }
+}
+
+TEST_F(Lv2UiAtAScale, aKnobDragAtTheScaledPlacesIsOneTouchGestureEndingAtTheEndItWentPast)
+{
+    for (double scale : {1.5, 2.0})
+    {
+        SCOPED_TRACE(::testing::Message() << "scale " << scale);
+        auto ui = showAtScale(scaledOffer(static_cast<float>(scale)), scale);
+        // From the knob's middle value clockwise into the gap past its maximum, as at scale 1
+        // but at the pixels the points are drawn at.
+        std::vector<HandStep> steps;
+        auto stepTo = [&](HandStep::Action action, int pause, double degrees)
+        {
+            const Point point = knobPoint(kInGainKnob, degrees);
+            const auto screen = onScreen(host, parent(*ui), scaledCoordinate(point.x, scale),
+                                         scaledCoordinate(point.y, scale));
+            steps.push_back({action, pause, screen.first, screen.second});
+        };
+        stepTo(HandStep::kMove, 0, 90.0);
+        steps.push_back({HandStep::kPress, 20});
+        for (int move = 1; move <= 8; ++move)
+            stepTo(HandStep::kMove, 12, 90.0 - 170.0 * move / 8);
+        steps.push_back({HandStep::kRelease, 30});
+        playWhileIdling(steps, [&] { ui->idle(); });
+        ui->idle(3);
+
+        std::vector<float> written;
+        ASSERT_TRUE(oneGestureOn(kInGainPort, ui->calls(), written));
+        ASSERT_GE(written.size(), 2u) << describe(ui->calls());
+        const UnitScale units = unitScale(static_cast<int32_t>(kInGainPort));
+        EXPECT_NEAR(written.front(), valueToUnits(static_cast<int32_t>(kInGainPort), 0.5f),
+                    0.05f * (units.maximum - units.minimum))
+            << "the first value is not the one under the pointer where it was pressed";
+        for (size_t i = 1; i < written.size(); ++i)
+            EXPECT_GE(written[i], written[i - 1]) << "value " << i << " goes the wrong way";
+        EXPECT_FLOAT_EQ(written.back(), units.maximum);
+    }
+}
+
+TEST_F(Lv2UiAtAScale,
+       aScaleSetThroughTheOptionsInterfaceWhileShownResizesAndRedrawsAsAFreshUiShowsIt)
+{
+    auto ui = showInNewWindow();
+    ASSERT_TRUE(ui->hasOptionsInterface());
+    ui->portEvent(kInGainPort, -20.0f);
+    ui->idle();
+    const size_t resizesBefore = ui->resizes().size();
+
+    EXPECT_EQ(ui->setOptions({scaleFactorOption(1.5f)}), LV2_OPTIONS_SUCCESS);
+    ASSERT_EQ(ui->resizes().size(), resizesBefore + 1);
+    EXPECT_EQ(ui->resizes().back(), std::make_pair(1128, 240));
+    // The host gives its window the size asked for.
+    host.resize(parent(*ui), 1128, 240);
+    EXPECT_EQ(host.size(ui->widget()), std::make_pair(1128, 240));
+
+    // A UI at that scale from the start, with the same value, shows the same.
+    Offer freshOffer = scaledOffer(1.5f);
+    freshOffer.parent = host.createTopLevel(0, 300, kHostBackground, 1128, 240);
+    UiInstance fresh(freshOffer);
+    ASSERT_TRUE(fresh);
+    fresh.portEvent(kInGainPort, -20.0f);
+    EXPECT_TRUE(x11host::idleUntil([&] { fresh.idle(); },
+                                   [&] { return showsTheFaceAt(host, freshOffer.parent, 1.5); }));
+    fresh.idle(2);
+    const Box whole = scaledBox(x11host::kWholeEditor, 1.5);
+    const Pixels expected = host.read(freshOffer.parent, whole);
+    EXPECT_TRUE(x11host::idleUntil([&] { ui->idle(); },
+                                   [&] { return host.read(parent(*ui), whole) == expected; }))
+        << x11host::describeDifference(host.read(parent(*ui), whole), expected);
+    EXPECT_TRUE(ui->calls().empty()) << describe(ui->calls());
+}
+
+TEST_F(Lv2UiAtAScale, aScaleOfAnotherTypeOrSizeOrUnderAnotherKeyOrWithoutAMapIsNoScale)
+{
+    const double twoAsDouble = 2.0;
+    const int32_t twoAsInt = 2;
+    const float two = 2.0f;
+    auto bytesOf = [](const void* value, size_t size)
+    {
+        const auto* first = static_cast<const uint8_t*>(value);
+        return std::vector<uint8_t>(first, first + size);
+    };
+    struct JunkCase
+    {
+        const char* label;
+        OptionValue option;
+        bool map;
+    };
+    const JunkCase cases[] = {
+        {"a double",
+         {LV2_UI__scaleFactor, LV2_ATOM__Double, bytesOf(&twoAsDouble, sizeof twoAsDouble)},
+         true},
+        {"an int", {LV2_UI__scaleFactor, LV2_ATOM__Int, bytesOf(&twoAsInt, sizeof twoAsInt)}, true},
+        {"a float's type with the eight bytes of a double",
+         {LV2_UI__scaleFactor, LV2_ATOM__Float, bytesOf(&twoAsDouble, sizeof twoAsDouble)},
+         true},
+        {"a float's type with two bytes",
+         {LV2_UI__scaleFactor, LV2_ATOM__Float, bytesOf(&two, 2)},
+         true},
+        {"a float under another key",
+         {LV2_UI__updateRate, LV2_ATOM__Float, bytesOf(&two, 4)},
+         true},
+        {"a float with no urid:map offered", scaleFactorOption(2.0f), false},
+    };
+    for (const JunkCase& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        Offer offer;
+        offer.options = {c.option};
+        offer.map = c.map;
+        auto ui = showAtScale(offer, 1.0);
+        EXPECT_EQ(ui->resizes(), (std::vector<std::pair<int, int>>{{kEditorWidth, kEditorHeight}}));
+        EXPECT_EQ(host.size(ui->widget()), std::make_pair(kEditorWidth, kEditorHeight));
+
+        // Set while shown, it changes nothing either.
+        EXPECT_NE(ui->setOptions({c.option}), LV2_OPTIONS_SUCCESS);
+        ui->idle(2);
+        EXPECT_EQ(ui->resizes().size(), 1u);
+        EXPECT_EQ(host.size(ui->widget()), std::make_pair(kEditorWidth, kEditorHeight));
+        EXPECT_TRUE(showsTheFace(host, parent(*ui)));
+    }
 }
 
 } // namespace

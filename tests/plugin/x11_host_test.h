@@ -17,24 +17,50 @@ namespace x11host
 // The host window's own colour, where an editor paints nothing.
 constexpr uint32_t kHostBackground = 0xFF00FF;
 
+// The bands of the face only, at a scale, compared with the face drawn for that scale.
+inline ::testing::AssertionResult showsFaceArtwork(HostDisplay& host, Window window, double scale,
+                                                   const Pixels& face)
+{
+    const Pixels screen = host.read(window, scaledBox(kWholeEditor, scale));
+    if (screen.width != face.width || screen.height != face.height)
+        return ::testing::AssertionFailure()
+               << "the window shows " << screen.width << "x" << screen.height << ", the face is "
+               << face.width << "x" << face.height;
+    for (const Box& band : kFaceOnlyBands)
+    {
+        const Box scaled = scaledBox(band, scale);
+        const Pixels shown = screen.crop(scaled);
+        const Pixels expected = face.crop(scaled);
+        if (shown != expected)
+            return ::testing::AssertionFailure()
+                   << "band (" << scaled.left << "," << scaled.top << "," << scaled.right << ","
+                   << scaled.bottom << "): " << describeDifference(shown, expected);
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// What the window shows at a scale is the face: the artwork pixel for pixel where there is
+// artwork of that scale (1 and 2); elsewhere (1.5, reduced from the 2x artwork) at least the
+// whole editor is painted, none of the host's colour showing through.
+inline ::testing::AssertionResult showsTheFaceAt(HostDisplay& host, Window window, double scale)
+{
+    if (!host.isViewable(window)) return ::testing::AssertionFailure() << "window not viewable";
+    if (scale == 1.0) return showsFaceArtwork(host, window, scale, faceOnScreen());
+    if (scale == 2.0)
+        return showsFaceArtwork(host, window, scale, artwork("bramble_face@2x.png").onScreen);
+    const Pixels screen = host.read(window, scaledBox(kWholeEditor, scale));
+    for (int y = 0; y < screen.height; ++y)
+        for (int x = 0; x < screen.width; ++x)
+            if (screen.at(x, y) == kHostBackground)
+                return ::testing::AssertionFailure()
+                       << "the host's colour shows at " << x << "," << y;
+    return ::testing::AssertionSuccess();
+}
+
 // What the host window shows where no control lies is the face, pixel for pixel.
 inline ::testing::AssertionResult showsTheFace(HostDisplay& host, Window window)
 {
-    if (!host.isViewable(window)) return ::testing::AssertionFailure() << "window not viewable";
-    const Pixels screen = host.read(window, kWholeEditor);
-    const Pixels& face = faceOnScreen();
-    if (face.width != kEditorWidth || face.height != kEditorHeight)
-        return ::testing::AssertionFailure() << "the face image did not load";
-    for (const Box& band : kFaceOnlyBands)
-    {
-        const Pixels shown = screen.crop(band);
-        const Pixels expected = face.crop(band);
-        if (shown != expected)
-            return ::testing::AssertionFailure()
-                   << "band (" << band.left << "," << band.top << "," << band.right << ","
-                   << band.bottom << "): " << describeDifference(shown, expected);
-    }
-    return ::testing::AssertionSuccess();
+    return showsTheFaceAt(host, window, 1.0);
 }
 
 inline int openFileDescriptors()

@@ -413,8 +413,7 @@ void HostDisplay::reparent(Window window, Window newParent)
 
 void HostDisplay::resize(Window window, int width, int height)
 {
-    XResizeWindow(connection, window, static_cast<unsigned>(width),
-                  static_cast<unsigned>(height));
+    XResizeWindow(connection, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
     XSync(connection, False);
 }
 
