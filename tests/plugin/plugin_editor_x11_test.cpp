@@ -3,6 +3,7 @@
 // back from the screen. Runs on a private X server (tests/support/with_virtual_display.sh), once
 // with MIT-SHM and once without; BRAMBLE_EXPECT_SHM tells which of the two the run is.
 #include "editor_on_x11_fixture.h"
+#include "tests/support/xrdb_resources.h"
 
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -617,17 +618,6 @@ TEST_F(ValueFields, WhenAFieldClosesTheKeyboardFocusGoesBackToTheHostsWindow)
 // The scales a host's scale message chooses in these tests; 1.5 has edges that round.
 constexpr double kScales[] = {1.0, 1.5, 2.0};
 
-// Puts text in place of the display's resources through xrdb, as a desktop loads them; empty
-// text removes them.
-bool loadResources(const std::string& text)
-{
-    if (text.empty()) return std::system("xrdb -remove") == 0;
-    FILE* xrdb = popen("xrdb -nocpp -load", "w");
-    if (!xrdb) return false;
-    std::fputs(text.c_str(), xrdb);
-    return pclose(xrdb) == 0;
-}
-
 // Green as the value fields draw their text, selection and caret; anything darker is ink of the
 // field's black over it.
 bool isFieldGreen(uint32_t rgb)
@@ -700,6 +690,21 @@ protected:
                               [&] { return showsTheFaceAt(host, parent, scale); }))
             << showsTheFaceAt(host, parent, scale).message();
         instance.idle(2);
+        return parent;
+    }
+
+    // Opens the instance's editor at 1x in a host window that takes the size the editor asks
+    // for, and idles until the face is drawn; the host's window.
+    Window openInAHostThatSizesItsWindow(PluginInstance& instance)
+    {
+        const Window parent = host.createTopLevel(0, 0, kHostBackground);
+        instance.answerSizeWindow(
+            [this, parent](int width, int height)
+            {
+                host.resize(parent, width, height);
+                return true;
+            });
+        openAndShow(instance, parent);
         return parent;
     }
 
@@ -1142,14 +1147,7 @@ TEST_F(ScaledEditor, WhatIsRepaintedAtEveryScaleIsWhatAFreshEditorShows)
 TEST_F(ScaledEditor, AHostScaleWhileOpenResizesTheHostsWindowAndShowsTheTwiceAsLargeFace)
 {
     auto instance = load();
-    const Window parent = host.createTopLevel(0, 0, kHostBackground);
-    instance->answerSizeWindow(
-        [&](int width, int height)
-        {
-            host.resize(parent, width, height);
-            return true;
-        });
-    openAndShow(*instance, parent);
+    const Window parent = openInAHostThatSizesItsWindow(*instance);
     const Window editor = host.children(parent).at(0);
     instance->clearCalls();
 
@@ -1177,14 +1175,7 @@ TEST_F(ScaledEditor, AHostScaleWhileOpenResizesTheHostsWindowAndShowsTheTwiceAsL
 TEST_F(ScaledEditor, HostScalesWhileOpenEachResizeOnceAndShowTheirFaceAndTheSameScaleChangesNothing)
 {
     auto instance = load();
-    const Window parent = host.createTopLevel(0, 0, kHostBackground);
-    instance->answerSizeWindow(
-        [&](int width, int height)
-        {
-            host.resize(parent, width, height);
-            return true;
-        });
-    openAndShow(*instance, parent);
+    const Window parent = openInAHostThatSizesItsWindow(*instance);
     const Window editor = host.children(parent).at(0);
     for (double scale : {2.0, 1.5, 1.5, 1.0, 2.0, 2.0, 1.0})
     {
@@ -1217,14 +1208,7 @@ TEST_F(ScaledEditor, HostScalesWhileOpenEachResizeOnceAndShowTheirFaceAndTheSame
 TEST_F(ScaledEditor, AHostScaleWhileAFieldIsOpenEndsTheEditAndGivesTheKeyboardBack)
 {
     auto instance = load();
-    const Window parent = host.createTopLevel(0, 0, kHostBackground);
-    instance->answerSizeWindow(
-        [&](int width, int height)
-        {
-            host.resize(parent, width, height);
-            return true;
-        });
-    openAndShow(*instance, parent);
+    const Window parent = openInAHostThatSizesItsWindow(*instance);
     const Window editor = host.children(parent).at(0);
     host.setFocus(parent);
     ASSERT_TRUE(inGainFieldOpensOnAClick(host, *instance, parent, editor));

@@ -244,14 +244,15 @@ struct CInk
     int count = 0;
 };
 
-inline CInk inkOf(CDrawContext& context, const CRect& area, CColor background)
+// The ink of an area whose pixels isInk(x, y) tells apart from the background.
+template <typename IsInk> CInk inkWhere(const CRect& area, IsInk isInk)
 {
     CInk ink;
     bool any = false;
     for (int32_t y = area.top; y < area.bottom; ++y)
         for (int32_t x = area.left; x < area.right; ++x)
         {
-            if (sameColor(context.getPoint(CPoint(x, y)), background)) continue;
+            if (!isInk(x, y)) continue;
             ++ink.count;
             if (!any) ink.bounds = CRect(x, y, x + 1, y + 1);
             ink.bounds.left = std::min(ink.bounds.left, x);
@@ -261,6 +262,12 @@ inline CInk inkOf(CDrawContext& context, const CRect& area, CColor background)
             any = true;
         }
     return ink;
+}
+
+inline CInk inkOf(CDrawContext& context, const CRect& area, CColor background)
+{
+    return inkWhere(area, [&](int32_t x, int32_t y)
+                    { return !sameColor(context.getPoint(CPoint(x, y)), background); });
 }
 
 // The pixels of an area as text, one row per line: '#' where the colour is `ink`, '.' where it

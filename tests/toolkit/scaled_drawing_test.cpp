@@ -38,22 +38,9 @@ struct ScaledImage
     // The device pixels that differ from the paper, as a bounding box and a count.
     CInk devicePaint() const
     {
-        CInk ink;
         const int32_t side = scaleCoordinate(40, context->getScaleFactor());
-        bool any = false;
-        for (int32_t y = 0; y < side; ++y)
-            for (int32_t x = 0; x < side; ++x)
-            {
-                if (pixel(x, y) == platformColor(kPaper)) continue;
-                ++ink.count;
-                if (!any) ink.bounds = CRect(x, y, x + 1, y + 1);
-                ink.bounds.left = std::min(ink.bounds.left, x);
-                ink.bounds.top = std::min(ink.bounds.top, y);
-                ink.bounds.right = std::max(ink.bounds.right, x + 1);
-                ink.bounds.bottom = std::max(ink.bounds.bottom, y + 1);
-                any = true;
-            }
-        return ink;
+        return inkWhere(CRect(0, 0, side, side),
+                        [&](int32_t x, int32_t y) { return pixel(x, y) != platformColor(kPaper); });
     }
 };
 

@@ -3,6 +3,7 @@
 // Googletest first: Xlib's macros (None, Bool, Status) would break its templates.
 #include <gtest/gtest.h>
 
+#include "tests/support/xrdb_resources.h"
 #include "toolkit/core/backend/window_services.h"
 #include "toolkit/core/backend_x11/x11_resources.h"
 
@@ -25,16 +26,6 @@ int openDescriptors()
         ++count;
     closedir(folder);
     return count;
-}
-
-// Puts text in place of the display's resources through xrdb; empty text removes them.
-bool loadResources(const std::string& text)
-{
-    if (text.empty()) return std::system("xrdb -remove") == 0;
-    FILE* xrdb = popen("xrdb -nocpp -load", "w");
-    if (!xrdb) return false;
-    std::fputs(text.c_str(), xrdb);
-    return pclose(xrdb) == 0;
 }
 
 // A host's window on the display, as a host passes it: the window id as the pointer.
