@@ -227,11 +227,10 @@ void CFrame::resizeToScale()
     const int32_t pixelWidth = scaleCoordinate(size.width(), scaleFactor);
     const int32_t pixelHeight = scaleCoordinate(size.height(), scaleFactor);
     if (editor && editor->hostSizeWindow(pixelWidth, pixelHeight))
-    {
         windows->resizeWindow(window, pixelWidth, pixelHeight);
-        return;
-    }
-    walkParentWindows(pixelWidth, pixelHeight);
+    else
+        walkParentWindows(pixelWidth, pixelHeight);
+    windows->invalidateWindow(window);
 }
 
 // Resizes the frame window and the plug-in's own windows above it, each growing by the frame

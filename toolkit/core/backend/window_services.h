@@ -50,6 +50,10 @@ public:
     virtual bool hasCaption(void* window) = 0;
     // Keeps the window's position and z-order.
     virtual void resizeWindow(void* window, int32_t width, int32_t height) = 0;
+    // The whole window is to be painted again: a system that paints only what a resize
+    // uncovered would otherwise keep the old picture in the rest. By default the frame's next
+    // idle pass draws it.
+    virtual void invalidateWindow(void* /*window*/) {}
     // window null: the screen.
     virtual CPoint screenToClient(void* window, const CPoint& screenPoint) = 0;
     virtual int32_t dialogFrameHeight() = 0;

@@ -234,8 +234,7 @@ public:
     bool registerFrameClass(const char* className) override
     {
         WNDCLASSA windowClass = {};
-        // A resize (a new scale) draws the whole window again, not only what it uncovers.
-        windowClass.style = CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW;
+        windowClass.style = CS_GLOBALCLASS;
         windowClass.lpfnWndProc = frameWindowProc;
         windowClass.hInstance = moduleInstance();
         windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
@@ -295,6 +294,10 @@ public:
         if (!window) return;
         SetWindowPos(hwnd(window), nullptr, 0, 0, width, height,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    void invalidateWindow(void* window) override
+    {
+        if (window) InvalidateRect(hwnd(window), nullptr, FALSE);
     }
     CPoint screenToClient(void* window, const CPoint& screenPoint) override
     {
