@@ -14,4 +14,6 @@ constexpr const char* kEffectName = "Bramble Cascader";
 #endif
 
 constexpr const char* kVendorName = "Vextrum";
-constexpr VstInt32 kVendorVersion = 1100;
+// 1.1.0 is 1100: major, minor and patch as thousands, hundreds and units.
+constexpr VstInt32 kVendorVersion =
+    BRAMBLE_VERSION_MAJOR * 1000 + BRAMBLE_VERSION_MINOR * 100 + BRAMBLE_VERSION_PATCH;

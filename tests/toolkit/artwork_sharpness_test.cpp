@@ -249,3 +249,14 @@ TEST(ArtworkSharpness, FinerSetsReducedToTheBaseSizeShowTheBaseImageInItsPlace)
 }
 
 } // namespace
+
+// The face shows the version text it was drawn with; the generator records it beside the images
+// and takes it from the project's version, so a new version without new artwork shows here.
+TEST(ArtworkVersion, TheFaceWasDrawnWithTheProjectsVersion)
+{
+    std::ifstream recorded(std::string(ARTWORK_DIR) + "/artwork_version.txt");
+    std::string version;
+    ASSERT_TRUE(std::getline(recorded, version)) << "tools/artwork/generate.sh writes it";
+    EXPECT_EQ(version, PROJECT_VERSION_TEXT)
+        << "the version changed: run tools/artwork/generate.sh to draw it on the face";
+}

@@ -524,7 +524,7 @@ void drawBerry(cairo_t* cr, double cx, double cy)
     }
 }
 
-void drawFace(cairo_t* cr, const Fonts& fonts)
+void drawFace(cairo_t* cr, const Fonts& fonts, const std::string& version)
 {
     const TextStyle panelCaption{fonts.sansBold, 9, 0.9, kPrint};
     const TextStyle knobCaption{fonts.sansBold, 8.5, 0.6, kPrint};
@@ -546,7 +546,7 @@ void drawFace(cairo_t* cr, const Fonts& fonts)
     label(cr, subtitle, second, name.left, 45, Align::left);
     drawBerry(cr, 124, 27);
 
-    label(cr, versionStyle, "v1.1.0", 9, 154, Align::left);
+    label(cr, versionStyle, "v" + version, 9, 154, Align::left);
 
     // Maker's name upright along the right edge, reading from bottom to top.
     cairo_set_line_width(cr, 1);
@@ -955,12 +955,12 @@ cairo_t* scaledContext(cairo_surface_t* surface, int scale)
     return cr;
 }
 
-void drawImageSet(ImageSet& set, const Fonts& fonts, int scale)
+void drawImageSet(ImageSet& set, const Fonts& fonts, int scale, const std::string& version)
 {
     set.face = newSurface(kFaceWidth * scale, kFaceHeight * scale);
     {
         cairo_t* cr = scaledContext(set.face, scale);
-        drawFace(cr, fonts);
+        drawFace(cr, fonts, version);
         cairo_destroy(cr);
     }
 
@@ -1008,19 +1008,21 @@ bool writeImageSet(const ImageSet& set, const std::string& folder, int scale)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc != 4)
     {
-        std::fprintf(stderr, "usage: bramble_artwork RESOURCE_DIR PREVIEW_PNG\n");
+        std::fprintf(stderr, "usage: bramble_artwork RESOURCE_DIR PREVIEW_PNG VERSION\n");
         return 2;
     }
     const std::string resources = argv[1];
     const std::string previewPath = argv[2];
+    // The face shows the project's version, e.g. "v1.1.0".
+    const std::string version = argv[3];
 
     Fonts fonts;
     if (!fonts.ok()) return 1;
 
     ImageSet set1x;
-    drawImageSet(set1x, fonts, 1);
+    drawImageSet(set1x, fonts, 1, version);
     cairo_surface_t* face = set1x.face;
     cairo_surface_t* knob = set1x.knob;
     cairo_surface_t* const* buttons = set1x.buttons;
@@ -1069,7 +1071,7 @@ int main(int argc, char** argv)
     for (int scale : {2, 3})
     {
         ImageSet set;
-        drawImageSet(set, fonts, scale);
+        drawImageSet(set, fonts, scale, version);
         written = written && writeImageSet(set, resources, scale);
     }
     written = written && writePng(preview, previewPath);
