@@ -12,6 +12,7 @@ PACKAGES=(
     wine wine64 xvfb xdotool x11-utils x11-apps python3
     clang clang-14 libclang-rt-14-dev
     lv2-dev sordi lilv-utils liblilv-dev jalv jackd2 x11-xserver-utils
+    lintian
 )
 
 missing=()

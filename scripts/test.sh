@@ -3,7 +3,7 @@
 #   ./scripts/test.sh            every target, as CI runs it: native, native under the
 #                                sanitizers, the 32-bit Windows binaries' checks, the 64-bit
 #                                Windows tests under Wine and the fuzz targets' replay of their
-#                                seed corpora
+#                                seed corpora, then the packages made and checked
 #   ./scripts/test.sh native     the quick inner loop: the native build and its tests only
 #   ./scripts/test.sh TARGET...  the named targets of scripts/build.sh
 set -uo pipefail
@@ -41,6 +41,17 @@ for target in "${targets[@]}"; do
     *) run "$target" ;;
     esac
 done
+
+# With the Linux and both Windows builds at hand: the packages a user gets, made and checked.
+if [[ " ${targets[*]} " == *" native "* && " ${targets[*]} " == *" win32 "* &&
+    " ${targets[*]} " == *" win64 "* ]]; then
+    echo "== packages"
+    if ! { "$ROOT/scripts/package.sh" &&
+        "$ROOT/tests/package/package_test.py" --root "$ROOT" \
+            --vsthost "$ROOT/build/native/tools/vsthost/vsthost"; }; then
+        failed+=(packages)
+    fi
+fi
 
 if ((${#failed[@]})); then
     echo "test: FAILED in: ${failed[*]}"
