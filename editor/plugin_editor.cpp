@@ -194,12 +194,8 @@ bool PluginEditor::open(void* parentWindow)
     return true;
 }
 
+// The views take the images of the new scale.
 void PluginEditor::scaleChanging(double scale)
-{
-    showImagesAt(scale);
-}
-
-void PluginEditor::showImagesAt(double scale)
 {
     if (!frame) return;
     CBitmap* knobStrip = sharedBitmap(kKnobRenderings, scale);

@@ -52,8 +52,6 @@ public:
 protected:
     void sizeFromFace();
     void scaleChanging(double scale) override;
-    // The views take the images of the scale.
-    void showImagesAt(double scale);
 
     CAnimKnob* knobs[kKnobCount] = {};
     CTextEdit* fields[kFieldCount] = {};

@@ -325,24 +325,26 @@ TEST_F(EditorDrawing, ImagesGoThroughSharedMemoryExactlyWhenTheServerOffersIt)
     EXPECT_EQ(sharedSegmentsOfThisProcess(), segmentsBefore);
 }
 
+// Values a host sets, each with the controls that show it.
+struct SetCase
+{
+    const char* label;
+    VstInt32 index;
+    float value;
+    Box controls;
+};
+const SetCase kSetCases[] = {
+    {"In.Gain", kInGainParameter, 0.1f, kInGainControls},
+    {"Asymm", kAsymmParameter, 1.0f, {544, 12, 608, 96}},
+    {"Route", kRouteParameter, 1.0f, kRouteButton},
+};
+
 TEST_F(EditorDrawing, AValueTheHostSetsShowsAfterTheNextIdlePassAndNotBefore)
 {
-    struct SetCase
-    {
-        const char* label;
-        VstInt32 index;
-        float value;
-        Box controls;
-    };
-    const SetCase cases[] = {
-        {"In.Gain", kInGainParameter, 0.1f, kInGainControls},
-        {"Asymm", kAsymmParameter, 1.0f, {544, 12, 608, 96}},
-        {"Route", kRouteParameter, 1.0f, kRouteButton},
-    };
     auto instance = load();
     const Window parent = showInNewTopLevel(*instance);
     instance->idle(2);
-    for (const SetCase& c : cases)
+    for (const SetCase& c : kSetCases)
     {
         SCOPED_TRACE(c.label);
         const Pixels before = host.read(parent, c.controls);
@@ -1096,18 +1098,6 @@ TEST_F(ScaledEditor, AtTwiceTheScaleAFieldsTextIsTwiceAsTallAndWide)
 // what a change or an exposure repaints is what a fresh editor shows there.
 TEST_F(ScaledEditor, WhatIsRepaintedAtEveryScaleIsWhatAFreshEditorShows)
 {
-    struct SetCase
-    {
-        const char* label;
-        VstInt32 index;
-        float value;
-        Box controls;
-    };
-    const SetCase cases[] = {
-        {"In.Gain", kInGainParameter, 0.1f, kInGainControls},
-        {"Asymm", kAsymmParameter, 1.0f, {544, 12, 608, 96}},
-        {"Route", kRouteParameter, 1.0f, kRouteButton},
-    };
     for (double scale : kScales)
     {
         SCOPED_TRACE(::testing::Message() << "scale " << scale);
@@ -1125,7 +1115,7 @@ TEST_F(ScaledEditor, WhatIsRepaintedAtEveryScaleIsWhatAFreshEditorShows)
                               [&] { return host.read(parent, whole) == original; }))
             << "after an exposure: " << describeDifference(host.read(parent, whole), original);
 
-        for (const SetCase& c : cases)
+        for (const SetCase& c : kSetCases)
         {
             SCOPED_TRACE(c.label);
             instance->setParameter(c.index, c.value);

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <vector>
 
+#include "tests/support/open_descriptors.h"
 #include "x11_test_host.h"
 
 namespace x11host
@@ -63,17 +63,7 @@ inline ::testing::AssertionResult showsTheFace(HostDisplay& host, Window window)
     return showsTheFaceAt(host, window, 1.0);
 }
 
-inline int openFileDescriptors()
-{
-    int count = 0;
-    if (DIR* dir = opendir("/proc/self/fd"))
-    {
-        while (readdir(dir))
-            ++count;
-        closedir(dir);
-    }
-    return count;
-}
+using ::openFileDescriptors;
 
 class X11HostTest : public ::testing::Test
 {

@@ -7,6 +7,7 @@
 #include "view_fixtures.h"
 
 #include "tests/support/frame_editor_double.h"
+#include "tests/support/open_descriptors.h"
 #include "toolkit/controls/text_edit.h"
 #include "toolkit/core/backend/platform_services.h"
 #include "toolkit/core/backend_x11/x11_error_trap.h"
@@ -20,7 +21,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <dirent.h>
 #include <functional>
 #include <string>
 #include <thread>
@@ -38,17 +38,6 @@ int countHostError(Display*, XErrorEvent*)
 {
     ++gHostErrors;
     return 0;
-}
-
-// Open file descriptors of the process: a connection to the server left open shows here.
-int openDescriptors()
-{
-    DIR* folder = opendir("/proc/self/fd");
-    int count = 0;
-    while (readdir(folder))
-        ++count;
-    closedir(folder);
-    return count;
 }
 
 void pause(int milliseconds)
@@ -340,11 +329,11 @@ TEST_F(X11Frame, CursorTypesDefineXCursorsAndTheOthersRestoreTheDefault)
 TEST_F(X11Frame, TheHostDestroyingItsWindowClosesTheFrameAndNoXErrorReachesTheHost)
 {
     frame->dropReference();
-    const int withoutFrame = openDescriptors();
+    const int withoutFrame = openFileDescriptors();
     frame = new CFrame(CRect(0, 0, 120, 80), reinterpret_cast<void*>(parent), &editor);
     probe = new CProbeView(CRect(0, 0, 120, 80), kColorRed);
     frame->addView(probe);
-    ASSERT_GT(openDescriptors(), withoutFrame) << "the frame has a connection of its own";
+    ASSERT_GT(openFileDescriptors(), withoutFrame) << "the frame has a connection of its own";
     XDestroyWindow(host, parent);
     XSync(host, False);
     parent = 0;
@@ -355,7 +344,7 @@ TEST_F(X11Frame, TheHostDestroyingItsWindowClosesTheFrameAndNoXErrorReachesTheHo
     frame->setCursor(kCursorHand);
     frame->dropReference();
     frame = nullptr;
-    EXPECT_EQ(openDescriptors(), withoutFrame) << "the connection went with the frame";
+    EXPECT_EQ(openFileDescriptors(), withoutFrame) << "the connection went with the frame";
 }
 
 TEST_F(X11Frame, ADrawingIntoAWindowThatTheHostDestroyedUnseenIsRefusedQuietly)

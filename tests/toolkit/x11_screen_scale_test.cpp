@@ -3,6 +3,7 @@
 // Googletest first: Xlib's macros (None, Bool, Status) would break its templates.
 #include <gtest/gtest.h>
 
+#include "tests/support/open_descriptors.h"
 #include "tests/support/xrdb_resources.h"
 #include "toolkit/core/backend/window_services.h"
 #include "toolkit/core/backend_x11/x11_resources.h"
@@ -12,21 +13,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <string>
 
 namespace
 {
-// Open file descriptors of the process: a connection to the server left open shows here.
-int openDescriptors()
-{
-    DIR* folder = opendir("/proc/self/fd");
-    int count = 0;
-    while (readdir(folder))
-        ++count;
-    closedir(folder);
-    return count;
-}
 
 // A host's window on the display, as a host passes it: the window id as the pointer.
 struct X11ScreenScale : ::testing::Test
@@ -105,20 +95,20 @@ TEST_F(X11ScreenScale, ResourcesChangedWhileTheProgramRunsCountFromTheNextQuery)
 TEST_F(X11ScreenScale, QueriesLeaveNoConnectionOpen)
 {
     ASSERT_TRUE(loadResources("Xft.dpi: 192\n"));
-    const int before = openDescriptors();
+    const int before = openFileDescriptors();
     for (int i = 0; i < 100; ++i)
     {
         ASSERT_DOUBLE_EQ(windowServices().screenScale(nullptr), 2.0);
         ASSERT_DOUBLE_EQ(windowServices().screenScale(parent()), 2.0);
     }
-    EXPECT_EQ(openDescriptors(), before);
+    EXPECT_EQ(openFileDescriptors(), before);
 }
 
 TEST(X11ScreenScaleWithoutDisplay, IsOneAndLeavesNoDescriptorOpen)
 {
     const char* display = std::getenv("DISPLAY");
     const std::string saved = display ? display : "";
-    const int before = openDescriptors();
+    const int before = openFileDescriptors();
     unsetenv("DISPLAY");
     const double withoutDisplay = windowServices().screenScale(nullptr);
     // A display number no server listens on.
@@ -130,7 +120,7 @@ TEST(X11ScreenScaleWithoutDisplay, IsOneAndLeavesNoDescriptorOpen)
         unsetenv("DISPLAY");
     EXPECT_DOUBLE_EQ(withoutDisplay, 1.0);
     EXPECT_DOUBLE_EQ(absentServer, 1.0);
-    EXPECT_EQ(openDescriptors(), before);
+    EXPECT_EQ(openFileDescriptors(), before);
 }
 
 // The resource text as xrdb leaves it in RESOURCE_MANAGER, read without a display: the entry
